@@ -1,0 +1,11 @@
+// The program's ordinary pseudo-random generator, shared by the back-ends that implement
+// platformSeedRandom and platformNextRandom (values 0 to 32767, like the C runtime's rand).
+#pragma once
+
+#include <cstdint>
+
+void ordinarySeed(uint32_t seed);
+uint32_t ordinaryNext();
+
+// A draw: the next value of the generator reduced modulo 100 (uniform 0..99).
+int drawPercent();

@@ -1,0 +1,14 @@
+// The drill's state machine: abstract input events from the window layer become drill actions.
+#pragma once
+
+#include <cstdint>
+
+void onKey(uint32_t keyCode);
+void onLeftClick(uint32_t buttonWord);   // 0 = synthetic
+void onRightClick(uint32_t buttonWord);  // 0 = synthetic
+void onWheel(uint32_t wheelWord);        // signed delta in the high 16 bits
+void onTimerTick();
+void onCreate();
+void onDestroy();
+// A selection change made on the chooser's list itself (routed here by the window layer).
+void onListSelectionChange();

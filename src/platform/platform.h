@@ -1,0 +1,127 @@
+// The seam: every service the core asks of its platform. Each back-end (app/fltk, app/win32,
+// app/scripted) implements all of it; the build chooses which one is linked. The core includes
+// this header and never a toolkit or operating-system header.
+//
+// Text passed here is one of two kinds, and the back-end converts it only at its edge:
+//   - CP932 bytes: deck text and the program's own messages (converted for display);
+//   - file names in the platform's file-name form: UTF-8 on both platforms (on Windows the
+//     back-end converts to and from UTF-16 for the W functions, so any name opens).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "common/shared.h"
+
+// ---- Message boxes ---------------------------------------------------------------------------
+
+enum BoxOwner : int { OwnerNone = 0, OwnerMain = 1 };
+
+// Shows a modal box with one OK button and returns when the user has closed it. `text` is CP932;
+// `fileName` (may be null) is appended to it as it stands, in file-name form; `caption` is CP932,
+// or null for the platform's default caption. While it is open the platform keeps delivering
+// timer expiries (and, for OwnerNone, input) to the main window.
+void platformMessageBox(BoxOwner owner, const char* text, const char* fileName,
+                        const char* caption);
+
+// ---- Main window -----------------------------------------------------------------------------
+
+// Starts the window's timer `timerId` afresh with `periodMs`, replacing any earlier arming.
+void platformArmTimer(int timerId, int periodMs);
+// Requests a full repaint of the client area with the background erased.
+void platformRequestRepaint();
+// Requests the close of the main window. Synchronous: the window is destroyed and onDestroy()
+// has run before this returns. Does nothing once the window is gone.
+void platformRequestClose();
+// Tells the message loop to end with `exitCode` once the current event is handled.
+void platformPostQuit(int exitCode);
+// Sets the main window's title; `title` is in file-name form (the program's title is ASCII).
+void platformSetWindowTitle(const char* title);
+// Creates the background object for `color` (a brush on Windows); kept for the whole run.
+uintptr_t platformCreateBackgroundBrush(Color color);
+
+// ---- The chooser's list control --------------------------------------------------------------
+
+// Creates the list as a child of the main window at x, y with size w x h, identifier `id`.
+// A selection the user makes on the list itself is routed by the back-end to chooseFile().
+void platformListCreate(int id, int x, int y, int w, int h);
+void platformListDestroy();
+// Adds `text` (file-name form) as the last entry; the list keeps its own copy.
+void platformListAdd(const char* text);
+// Number of entries, or -1 when there is no list.
+int platformListCount();
+// Index of the highlighted entry, or -1 when none is highlighted.
+int platformListGetSelection();
+// Highlights entry `index` and scrolls it into view.
+void platformListSetSelection(int index);
+// Copies the text of entry `index` with its NUL into `buffer` (at most `capacity` bytes);
+// an empty string when there is no such entry.
+void platformListGetText(int index, char* buffer, int capacity);
+
+// ---- Deck-file search ------------------------------------------------------------------------
+
+// Starts a search of the current directory for deck files ("*.txt", regular files only).
+// Returns false when the directory cannot be searched or nothing matches.
+bool platformDeckSearchBegin();
+// The next name found (file-name form, any length), or null when there is none. The pointer
+// stays valid until the next call.
+const char* platformDeckSearchNext();
+void platformDeckSearchEnd();
+
+// ---- Profile (ini) file ----------------------------------------------------------------------
+
+// The integer value of `key` in `section` of the profile file `path`, or `defaultValue` when the
+// file, the section or the key is missing. Names are compared without regard to letter case.
+int platformProfileGetInt(const char* section, const char* key, int defaultValue,
+                          const char* path);
+// Writes `key`=`value` into `section` of `path`, creating what is missing and keeping every other
+// line. Failures are not reported.
+void platformProfileWriteString(const char* section, const char* key, const char* value,
+                                const char* path);
+
+// ---- Deck files ------------------------------------------------------------------------------
+
+using PlatformFile = intptr_t;
+constexpr PlatformFile NoFile = -1;
+
+// Opens `name` for binary reading; NoFile when it cannot be opened (or is no regular file).
+PlatformFile platformOpenRead(const char* name);
+// Reads up to `capacity` bytes; returns the count, 0 at the end of the file, -1 on an error.
+int platformRead(PlatformFile file, char* buffer, int capacity);
+// The identity of an open file (size, modification time, file id).
+bool platformStampOf(PlatformFile file, FileStamp* stamp);
+void platformCloseRead(PlatformFile file);
+
+enum ReplaceResult : int {
+    ReplaceDone = 0,      // the file now holds exactly `bytes`
+    ReplaceFailed = 1,    // nothing changed: the old file is byte for byte as it was
+    ReplaceChanged = 2,   // the file is not what `expected` says; nothing was written
+};
+
+// Replaces `name` with `bytes` atomically: a temporary file in the same folder, flushed, then
+// renamed over it, keeping the old file's permission bits. When `expected` is valid the file
+// must still match it. On success `written` (may be null) receives the new file's identity.
+ReplaceResult platformReplaceFile(const char* name, const char* bytes, size_t length,
+                                  const FileStamp* expected, FileStamp* written);
+
+// ---- Clock and random generator --------------------------------------------------------------
+
+// The current calendar time in seconds.
+uint32_t platformTimeSeconds();
+// Seeds the generator; the program seeds it at every deck load.
+void platformSeedRandom(uint32_t seed);
+// The next raw value of the generator (0 to 32767); the program reduces it as it needs.
+uint32_t platformNextRandom();
+
+// ---- Card view drawing -----------------------------------------------------------------------
+
+void platformBeginPaint();
+void platformEndPaint();
+// Width and height of the main window's client area.
+void platformClientSize(int* width, int* height);
+// Draws `text` (CP932, NUL-terminated, any line ending shows nothing) opaque into the rectangle
+// left, top, right, bottom in the card font at `fontSize` and `weight` (400 or 900), left and
+// top aligned, a word that does not fit cut with an ellipsis, "&" as it stands. Returns the
+// width of the whole text in that font, whatever was shown.
+int platformDrawText(const char* text, int left, int top, int right, int bottom, int fontSize,
+                     int weight, Color textColor, Color backColor);
