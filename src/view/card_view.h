@@ -1,4 +1,6 @@
 // Painting the current card: the question with its keyword heavy or masked, then the answer.
+// The layout (which runs go where, in which style) is separate from the drawing, so that it can
+// be computed with any width function and compared without a display.
 #pragma once
 
 #include "common/shared.h"
@@ -11,7 +13,17 @@ struct TextRun {
     bool masked;       // a keyword to hide under a bar
 };
 
+// Takes one run of a layout and returns the x at which the next run of the same row begins.
+using RunSink = int (*)(const TextRun& run);
+
 // Handles one paint request of the main window.
 void paintCardView();
 // Draws one run; returns the x at which the next run of the same row begins.
 int drawSegment(const TextRun& run);
+// Lays out the current card and hands every run to `sink`, in order. Nothing outside Question
+// and Answer. Reads only drillState, currentCard, the LineTable and the Settings.
+void layoutCardView(RunSink sink);
+
+// Told of every run drawSegment has drawn; null unless a back-end sets it (the scripted
+// back-end sets it so that the replay tool prints each run of a paint).
+extern void (*runDrawnHook)(const TextRun& run);

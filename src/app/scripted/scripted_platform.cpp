@@ -8,6 +8,7 @@
 
 #include "common/random.h"
 #include "drill/controller.h"
+#include "view/card_view.h"
 
 namespace {
 
@@ -37,6 +38,14 @@ void emit(const std::string& line)
 }
 
 bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// Every run a paint draws becomes one transcript line.
+void reportRun(const TextRun& run)
+{
+    emit("run row=" + std::to_string(run.row) + " x=" + std::to_string(run.x) +
+         " weight=" + std::to_string(run.fontWeight) + " masked=" + (run.masked ? "1" : "0") +
+         " text=" + scripted::quote(run.text));
+}
 
 }  // namespace
 
@@ -220,7 +229,7 @@ uint32_t platformNextRandom()
     return value;
 }
 
-void platformBeginPaint() {}
+void platformBeginPaint() { runDrawnHook = reportRun; }
 void platformEndPaint() {}
 
 void platformClientSize(int* width, int* height)

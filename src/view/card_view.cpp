@@ -1,0 +1,135 @@
+// The card view: lays out the current card's question (keyword heavy, or hidden under a bar)
+// and, once revealed, its answer, then draws each run through the platform. It keeps nothing
+// between paints; every paint recomputes the layout from the drill state and the LineTable.
+#include "view/card_view.h"
+
+#include <cstring>
+
+#include "deck/deck_format.h"
+#include "platform/platform.h"
+
+void (*runDrawnHook)(const TextRun& run) = nullptr;
+
+namespace {
+
+constexpr int LastCardLine = 14;  // lines after the keyword line that can ever be shown
+constexpr int Margin = 5;         // pixels left of and above the text
+constexpr int WeightNormal = 400;
+constexpr int WeightKeyword = 900;
+
+bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// Copies a slot with its NUL, never reading past the slot's end.
+void copySlot(char* out, const char* slot)
+{
+    size_t n = strnlen(slot, LineSlotSize - 1);
+    std::memcpy(out, slot, n);
+    out[n] = '\0';
+}
+
+// The keyword text of the keyword line: its ending and a leading "@" removed. The ending is
+// asked silently: a paint never opens a box (a box would ask for another paint, and so on).
+// Returns whether the keyword is to be hidden.
+bool prepareKeyword(const char* keywordLine, char* keyword)
+{
+    copySlot(keyword, keywordLine);
+    char ending[LineEndingSize] = "";
+    rnCheckerSilent(keyword, ending);
+    keyword[std::strlen(keyword) - std::strlen(ending)] = '\0';
+    if (keyword[0] != '@') return false;
+    std::memmove(keyword, keyword + 1, std::strlen(keyword));
+    return drillState == Question;
+}
+
+// Byte position of the first occurrence of `keyword` in `line` that starts on a character
+// boundary (CP932), or -1. An empty keyword matches at 0.
+int findKeyword(const char* line, const char* keyword, size_t length)
+{
+    size_t lineLength = std::strlen(line);
+    for (size_t p = 0;; ) {
+        if (lineLength - p >= length && std::memcmp(line + p, keyword, length) == 0)
+            return static_cast<int>(p);
+        if (p >= lineLength) return -1;
+        p += (isLeadByte(static_cast<unsigned char>(line[p])) && line[p + 1] != '\0') ? 2 : 1;
+    }
+}
+
+// Does the line close a block? A line without an ending never does; asking first keeps the
+// sentence-end check from showing its box during a paint.
+bool endsBlock(const char* line)
+{
+    char ending[LineEndingSize] = "";
+    rnCheckerSilent(line, ending);
+    return ending[0] != '\0' && isSentenceEnd(line);
+}
+
+void emitWholeLine(RunSink sink, const char* line, int row)
+{
+    sink(TextRun{line, row, 0, WeightNormal, false});
+}
+
+// One question line: prefix, keyword and remainder when the keyword occurs, else the whole line.
+void emitQuestionLine(RunSink sink, const char* slot, int row, const char* keyword, bool masked)
+{
+    char line[LineSlotSize];
+    copySlot(line, slot);
+    size_t length = std::strlen(keyword);
+    int p = findKeyword(line, keyword, length);
+    if (p < 0) {
+        emitWholeLine(sink, line, row);
+        return;
+    }
+    char prefix[LineSlotSize];
+    std::memcpy(prefix, line, static_cast<size_t>(p));
+    prefix[p] = '\0';
+    int x = sink(TextRun{prefix, row, 0, WeightNormal, false});
+    x = sink(TextRun{keyword, row, x, WeightKeyword, masked});
+    sink(TextRun{line + p + length, row, x, WeightNormal, false});
+}
+
+}  // namespace
+
+void layoutCardView(RunSink sink)
+{
+    if (drillState != Question && drillState != Answer) return;
+    if (currentCard < 0 || currentCard >= CardTableSize) return;
+    const int k = cardTable[currentCard].firstLine;
+    if (k < 0 || k >= LineSlotCount) return;
+    const int last = (LineSlotCount - 1 - k < LastCardLine) ? LineSlotCount - 1 - k : LastCardLine;
+
+    char keyword[LineSlotSize];
+    const bool masked = prepareKeyword(lineTable[k], keyword);
+    int q = 0;  // the line that ended the question block, 0 when none did
+    for (int i = 1; i <= last && q == 0; ++i) {
+        emitQuestionLine(sink, lineTable[k + i], i, keyword, masked);
+        if (endsBlock(lineTable[k + i])) q = i;
+    }
+    if (drillState != Answer || q == 0 || q >= LastCardLine) return;
+    for (int j = q + 1; j <= last; ++j) {
+        emitWholeLine(sink, lineTable[k + j], j + 1);
+        if (endsBlock(lineTable[k + j])) break;
+    }
+}
+
+int drawSegment(const TextRun& run)
+{
+    int width = 0, height = 0;
+    platformClientSize(&width, &height);
+    const int left = run.x + Margin;
+    const int top = settings.fontSize * run.row + Margin;
+    const bool keyword = run.fontWeight == WeightKeyword;
+    const Color text = keyword ? settings.highlightColor : settings.fontColor;
+    Color back = keyword ? settings.background3Color : settings.background2Color;
+    if (run.masked) back = settings.highlightColor;
+    const int measured = platformDrawText(run.text, left, top, width, height, settings.fontSize,
+                                          run.fontWeight, text, back);
+    if (runDrawnHook) runDrawnHook(run);
+    return run.x + measured;
+}
+
+void paintCardView()
+{
+    platformBeginPaint();
+    layoutCardView(drawSegment);
+    platformEndPaint();
+}
