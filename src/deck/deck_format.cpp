@@ -1,0 +1,77 @@
+// The deck text format: the mark glyphs and the line checks. Every check compares single bytes
+// below 0x40, which never occur as the second byte of a CP932 character, so they are exact on
+// CP932 text without decoding it.
+#include "deck/deck_format.h"
+
+#include <cstring>
+
+#include "common/messages.h"
+#include "common/shared.h"
+
+const char MarkCorrect[3] = "\x81\x9b";
+const char MarkWrong[3] = "\x81\x7e";
+const char MarkHalf[3] = "\x81\xa2";
+const char MarkStar[3] = "\x81\x99";
+
+namespace {
+
+// Puts the ending of `line` into `ending` and returns true, or returns false and leaves it.
+bool findEnding(const char* line, char ending[3])
+{
+    size_t n = std::strlen(line);
+    if (n == 0 || line[n - 1] != '\n') return false;
+    if (n >= 2 && line[n - 2] == '\r') std::memcpy(ending, "\r\n", 3);
+    else std::memcpy(ending, "\n", 2);
+    return true;
+}
+
+bool isSentenceMark(char c) { return c == '.' || c == '?' || c == '!'; }
+
+bool startsWithMark(const char* text)
+{
+    const char* marks[] = {MarkCorrect, MarkWrong, MarkHalf, MarkStar};
+    for (const char* mark : marks)
+        if (text[0] == mark[0] && text[1] == mark[1]) return true;
+    return false;
+}
+
+}  // namespace
+
+void rnChecker(const char* line, char ending[3])
+{
+    if (!findEnding(line, ending)) showMessage(OwnerNone, TextRnCheckerError, nullptr);
+}
+
+void rnCheckerSilent(const char* line, char ending[3]) { findEnding(line, ending); }
+
+bool isSentenceEnd(const char* line)
+{
+    char ending[LineEndingSize] = "";
+    rnChecker(line, ending);
+    size_t k = std::strlen(ending);
+    if (k == 0) return false;
+    size_t t = std::strlen(line) - k;
+    if (t == 0) return false;
+    char c = line[t - 1];
+    if (isSentenceMark(c)) return true;
+    return c == '"' && t >= 2 && isSentenceMark(line[t - 2]);
+}
+
+bool isHistoryLine(const char* line)
+{
+    char copy[LineSlotSize];
+    const void* nul = std::memchr(line, '\0', sizeof copy - 1);
+    size_t n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - line) : sizeof copy - 1;
+    std::memcpy(copy, line, n);
+    copy[n] = '\0';
+    char ending[LineEndingSize] = "";
+    rnChecker(copy, ending);
+    copy[std::strlen(copy) - std::strlen(ending)] = '\0';
+    const char* p = copy;
+    for (int pass = 0; pass < settings.resultLength; ++pass) {
+        if (*p == '\0') return true;
+        if (!startsWithMark(p)) return false;
+        p += 2;
+    }
+    return true;
+}
