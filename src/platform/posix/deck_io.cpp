@@ -1,0 +1,183 @@
+// Deck files on POSIX systems: binary reads of regular files, their identity, and the atomic
+// replacement (temporary file in the same folder, flushed, renamed over the deck, folder
+// flushed). Every system call goes through posixIo so that tests can make any of them fail.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/platform.h"
+#include "platform/posix/posix_io.h"
+
+namespace {
+
+int realOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+
+constexpr PosixIo RealIo = {realOpen, ::read, ::write, ::fsync, ::rename, ::unlink,
+                            ::fstat, ::stat, ::fchmod, ::close, ::access};
+
+constexpr int PathCapacity = 4096;
+constexpr int TempAttempts = 100;
+
+unsigned tempCounter = 0;
+
+FileStamp stampOf(const struct stat& info)
+{
+    FileStamp stamp{};
+    stamp.valid = true;
+    stamp.size = static_cast<uint64_t>(info.st_size);
+    stamp.modified = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stamp.fileId = static_cast<uint64_t>(info.st_ino);
+    return stamp;
+}
+
+bool sameStamp(const FileStamp& a, const FileStamp& b)
+{
+    return a.size == b.size && a.modified == b.modified && a.fileId == b.fileId;
+}
+
+// The folder part of `name` ("." when it has none) and the file part.
+bool splitPath(const char* name, char* folder, const char** base)
+{
+    const char* slash = std::strrchr(name, '/');
+    *base = slash ? slash + 1 : name;
+    if (!slash) return std::snprintf(folder, PathCapacity, ".") > 0;
+    size_t length = slash == name ? 1 : static_cast<size_t>(slash - name);
+    if (length >= PathCapacity) return false;
+    std::memcpy(folder, name, length);
+    folder[length] = '\0';
+    return true;
+}
+
+// Creates a new, unique temporary file beside the deck; -1 when none can be created.
+int createTemp(const char* folder, const char* base, mode_t mode, char* tempName)
+{
+    for (int attempt = 0; attempt < TempAttempts; ++attempt) {
+        int n = std::snprintf(tempName, PathCapacity, "%s/.%s.%ld.%u.tmp", folder, base,
+                              static_cast<long>(getpid()), tempCounter++);
+        if (n <= 0 || n >= PathCapacity) return -1;
+        int fd = posixIo.open(tempName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+bool writeAll(int fd, const char* bytes, size_t length)
+{
+    while (length > 0) {
+        ssize_t n = posixIo.write(fd, bytes, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        length -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Writes, flushes and closes the temporary file, giving it `mode` when `keepMode` is set.
+bool fillTemp(int fd, const char* bytes, size_t length, bool keepMode, mode_t mode,
+              FileStamp* written)
+{
+    struct stat info;
+    bool ok = writeAll(fd, bytes, length) && posixIo.fsync(fd) == 0 &&
+              (!keepMode || posixIo.fchmod(fd, mode) == 0) && posixIo.fstat(fd, &info) == 0;
+    if (ok) *written = stampOf(info);
+    return posixIo.close(fd) == 0 && ok;
+}
+
+// Whether the deck may be replaced at all: a regular file (or none yet) that the user may write,
+// in a folder the user may write.
+bool mayReplace(const char* name, const char* folder, bool* exists, struct stat* old)
+{
+    *exists = posixIo.stat(name, old) == 0;
+    if (!*exists && errno != ENOENT) return false;
+    if (*exists && (!S_ISREG(old->st_mode) || posixIo.access(name, W_OK) != 0)) return false;
+    return posixIo.access(folder, W_OK | X_OK) == 0;
+}
+
+// The deck must still be the file that was read, right before the rename.
+bool stillExpected(const char* name, const FileStamp* expected)
+{
+    if (expected == nullptr || !expected->valid) return true;
+    struct stat now;
+    return posixIo.stat(name, &now) == 0 && sameStamp(stampOf(now), *expected);
+}
+
+void syncFolder(const char* folder)
+{
+    int fd = posixIo.open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) return;
+    posixIo.fsync(fd);
+    posixIo.close(fd);
+}
+
+}  // namespace
+
+PosixIo posixIo = RealIo;
+
+void resetPosixIo() { posixIo = RealIo; }
+
+PlatformFile platformOpenRead(const char* name)
+{
+    // O_NONBLOCK: a FIFO named like a deck must not hang the open; it is refused below.
+    int fd = posixIo.open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+    if (fd < 0) return NoFile;
+    struct stat info;
+    if (posixIo.fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        posixIo.close(fd);
+        return NoFile;
+    }
+    return fd;
+}
+
+int platformRead(PlatformFile file, char* buffer, int capacity)
+{
+    for (;;) {
+        ssize_t n = posixIo.read(static_cast<int>(file), buffer, static_cast<size_t>(capacity));
+        if (n >= 0) return static_cast<int>(n);
+        if (errno != EINTR) return -1;
+    }
+}
+
+bool platformStampOf(PlatformFile file, FileStamp* stamp)
+{
+    struct stat info;
+    if (posixIo.fstat(static_cast<int>(file), &info) != 0) return false;
+    *stamp = stampOf(info);
+    return true;
+}
+
+void platformCloseRead(PlatformFile file) { posixIo.close(static_cast<int>(file)); }
+
+ReplaceResult platformReplaceFile(const char* name, const char* bytes, size_t length,
+                                  const FileStamp* expected, FileStamp* written)
+{
+    char folder[PathCapacity], tempName[PathCapacity];
+    const char* base = nullptr;
+    struct stat old;
+    bool exists = false;
+    if (!splitPath(name, folder, &base) || !mayReplace(name, folder, &exists, &old))
+        return ReplaceFailed;
+    if (!stillExpected(name, expected)) return ReplaceChanged;
+    // A new file gets the usual permissions (the umask applies); a replacement keeps the old.
+    int fd = createTemp(folder, base, exists ? 0600 : 0666, tempName);
+    if (fd < 0) return ReplaceFailed;
+    FileStamp stamp{};
+    if (!fillTemp(fd, bytes, length, exists, old.st_mode & 07777, &stamp)) {
+        posixIo.unlink(tempName);
+        return ReplaceFailed;
+    }
+    if (!stillExpected(name, expected)) {
+        posixIo.unlink(tempName);
+        return ReplaceChanged;
+    }
+    if (posixIo.rename(tempName, name) != 0) {
+        posixIo.unlink(tempName);
+        return ReplaceFailed;
+    }
+    // The rename is done: a folder that cannot be flushed does not undo a complete replacement.
+    syncFolder(folder);
+    if (written) *written = stamp;
+    return ReplaceDone;
+}

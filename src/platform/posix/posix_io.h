@@ -1,0 +1,26 @@
+// The system calls behind the POSIX file services, as a table of function pointers. The services
+// call the system only through this table, so a test can replace an entry to make a call fail
+// (or write short) and see that the deck on disk is always wholly old or wholly new.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+struct PosixIo {
+    int (*open)(const char* path, int flags, mode_t mode);
+    ssize_t (*read)(int fd, void* buffer, size_t count);
+    ssize_t (*write)(int fd, const void* buffer, size_t count);
+    int (*fsync)(int fd);
+    int (*rename)(const char* from, const char* to);
+    int (*unlink)(const char* path);
+    int (*fstat)(int fd, struct stat* info);
+    int (*stat)(const char* path, struct stat* info);
+    int (*fchmod)(int fd, mode_t mode);
+    int (*close)(int fd);
+    int (*access)(const char* path, int mode);
+};
+
+// The table in use; starts as the real system calls.
+extern PosixIo posixIo;
+// Puts every entry back to the real system call.
+void resetPosixIo();
