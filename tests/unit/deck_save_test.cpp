@@ -1,0 +1,236 @@
+// Saves that cannot complete leave the deck byte for byte as it was, leave no temporary file and
+// say so; a deck edited elsewhere since the load is not overwritten.
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include "deck_fixture.h"
+
+#include "deck/deck_format.h"
+#include "schedule/history_marks.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+const std::string OriginalDeck = "k\r\nq.\r\na.\r\n\x81\x9b\r\n";
+const std::string SavedDeck = "k\r\nq.\r\na.\r\n\x81\x9b\x81\x7e\r\n";
+
+class DeckSave : public DeckFolderTest {
+protected:
+    // Loads the deck and records a wrong answer, so a save has something new to write.
+    void loadAndAnswer()
+    {
+        writeFile("deck.txt", OriginalDeck);
+        ASSERT_EQ(load("deck.txt"), LoadDone);
+        drillState = Answer;
+        recordMark(lineTable[cardTable[0].historyLine], MarkWrong);
+    }
+
+    static std::string failedText() { return std::string(TextSaveFailed) + "deck.txt"; }
+    static std::string changedText() { return std::string(TextChangedElsewhere) + "deck.txt"; }
+
+    void expectUntouched(const std::string& box)
+    {
+        EXPECT_EQ(readFile("deck.txt"), OriginalDeck);
+        EXPECT_EQ(folderNames(), Strings{"deck.txt"});
+        ASSERT_EQ(scripted::boxes().size(), 1u);
+        EXPECT_EQ(scripted::boxes()[0].owner, OwnerNone);
+        EXPECT_FALSE(scripted::boxes()[0].hasCaption);
+        EXPECT_EQ(scripted::boxes()[0].text, box);
+    }
+};
+
+int failWith(int error)
+{
+    errno = error;
+    return -1;
+}
+
+// Each entry makes one system call of the replacement fail.
+struct Injection {
+    const char* name;
+    void (*apply)();
+};
+
+const Injection injections[] = {
+    {"write ENOSPC", [] { posixIo.write = [](int, const void*, size_t) -> ssize_t { return failWith(ENOSPC); }; }},
+    {"write makes no progress", [] { posixIo.write = [](int, const void*, size_t) -> ssize_t { return 0; }; }},
+    {"write fails after a first part", [] {
+         posixIo.write = [](int fd, const void* b, size_t n) -> ssize_t {
+             static int calls = 0;
+             return calls++ % 2 == 0 ? ::write(fd, b, n < 5 ? n : 5) : failWith(EIO);
+         };
+     }},
+    {"fsync EIO", [] { posixIo.fsync = [](int) { return failWith(EIO); }; }},
+    {"fchmod EPERM", [] { posixIo.fchmod = [](int, mode_t) { return failWith(EPERM); }; }},
+    {"close EIO", [] {
+         posixIo.close = [](int fd) {
+             ::close(fd);
+             return failWith(EIO);
+         };
+     }},
+    {"rename EXDEV", [] { posixIo.rename = [](const char*, const char*) { return failWith(EXDEV); }; }},
+    {"temporary file cannot be created", [] {
+         posixIo.open = [](const char* path, int flags, mode_t mode) {
+             return (flags & O_CREAT) ? failWith(EACCES) : ::open(path, flags, mode);
+         };
+     }},
+    {"access says read-only", [] { posixIo.access = [](const char*, int) { return failWith(EACCES); }; }},
+};
+
+TEST_F(DeckSave, AnyFailedStepLeavesTheDeckAsItWas)
+{
+    for (const auto& injection : injections) {
+        SCOPED_TRACE(injection.name);
+        resetProgramState();
+        scripted::reset();
+        resetPosixIo();
+        loadAndAnswer();
+        injection.apply();
+        saveDeck();
+        resetPosixIo();
+        expectUntouched(failedText());
+    }
+}
+
+TEST_F(DeckSave, ShortWritesStillWriteEveryByte)
+{
+    loadAndAnswer();
+    posixIo.write = [](int fd, const void* bytes, size_t count) {
+        static int calls = 0;
+        if (++calls % 3 == 0) return static_cast<ssize_t>(failWith(EINTR));
+        return ::write(fd, bytes, count < 3 ? count : 3);
+    };
+    saveDeck();
+    EXPECT_EQ(readFile("deck.txt"), SavedDeck);
+    EXPECT_EQ(folderNames(), Strings{"deck.txt"});
+    EXPECT_TRUE(scripted::boxes().empty());
+}
+
+TEST_F(DeckSave, TheDeckReplacedByAFolderMeanwhile)
+{
+    loadAndAnswer();
+    std::filesystem::remove("deck.txt");
+    std::filesystem::create_directory("deck.txt");
+    saveDeck();
+    EXPECT_TRUE(std::filesystem::is_directory("deck.txt"));
+    EXPECT_EQ(folderNames(), Strings{"deck.txt"});
+    EXPECT_EQ(boxTexts(), Strings{failedText()});
+}
+
+TEST_F(DeckSave, AnEditSinceTheLoadIsNeverOverwritten)
+{
+    // Other size; same size with another time; the file replaced by another one.
+    const std::function<void()> edits[] = {
+        [] { writeFile("deck.txt", "edited elsewhere\n"); },
+        [] {
+            writeFile("deck.txt", std::string(OriginalDeck.size(), 'e'));
+            struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+            utimensat(AT_FDCWD, "deck.txt", times, 0);
+        },
+        [] {
+            writeFile("other", "replacement\n");
+            std::filesystem::rename("other", "deck.txt");
+        },
+    };
+    for (const auto& edit : edits) {
+        resetProgramState();
+        scripted::reset();
+        loadAndAnswer();
+        edit();
+        std::string edited = readFile("deck.txt");
+        saveDeck();
+        EXPECT_EQ(readFile("deck.txt"), edited);
+        EXPECT_EQ(folderNames(), Strings{"deck.txt"});
+        EXPECT_EQ(boxTexts(), Strings{changedText()});
+    }
+}
+
+TEST_F(DeckSave, AnEditBetweenTheWriteAndTheRenameIsNotOverwritten)
+{
+    loadAndAnswer();
+    posixIo.fsync = [](int fd) {
+        writeFile("deck.txt", "edited while saving\n");
+        return ::fsync(fd);
+    };
+    saveDeck();
+    resetPosixIo();
+    EXPECT_EQ(readFile("deck.txt"), "edited while saving\n");
+    EXPECT_EQ(folderNames(), Strings{"deck.txt"});
+    EXPECT_EQ(boxTexts(), Strings{changedText()});
+}
+
+TEST_F(DeckSave, ASecondSaveOfTheSameLoadIsAcceptedAndKeepsThePermissions)
+{
+    loadAndAnswer();
+    ASSERT_EQ(chmod("deck.txt", 0640), 0);
+    saveDeck();
+    EXPECT_EQ(readFile("deck.txt"), SavedDeck);
+    recordMark(lineTable[cardTable[0].historyLine], MarkCorrect);
+    saveDeck();
+    EXPECT_EQ(readFile("deck.txt"), "k\r\nq.\r\na.\r\n\x81\x9b\x81\x7e\x81\x9b\r\n");
+    EXPECT_TRUE(scripted::boxes().empty());
+    struct stat info;
+    ASSERT_EQ(stat("deck.txt", &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(folderNames(), Strings{"deck.txt"});
+}
+
+// Runs `save` as a user who may not write `readOnly` (the deck or the folder): as root in a
+// child that drops to nobody, since root may write anything; otherwise by taking away the
+// write permission. Returns the texts of the boxes shown.
+Strings saveAsUnprivileged(const std::string& folder, bool folderReadOnly)
+{
+    if (geteuid() != 0) {
+        chmod(folderReadOnly ? folder.c_str() : "deck.txt", folderReadOnly ? 0555 : 0444);
+        saveDeck();
+        chmod(folder.c_str(), 0700);
+        Strings texts;
+        for (const auto& box : scripted::boxes()) texts.push_back(box.text);
+        return texts;
+    }
+    // Root owns both; nobody may write the folder when it is 0755 and the deck when it is 0644.
+    chmod(folder.c_str(), folderReadOnly ? 0755 : 0777);
+    chmod("deck.txt", folderReadOnly ? 0666 : 0644);
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return {"pipe failed"};
+    pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        bool dropped = setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
+        if (dropped) saveDeck();
+        std::string out = dropped ? "" : "could not drop privileges";
+        for (const auto& box : scripted::boxes()) out += box.text + '\n';
+        if (write(pipeEnds[1], out.data(), out.size()) < 0) _exit(2);
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    std::string all;
+    char chunk[256];
+    for (ssize_t n; (n = read(pipeEnds[0], chunk, sizeof chunk)) > 0;) all.append(chunk, static_cast<size_t>(n));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    Strings texts;
+    for (size_t start = 0, end; (end = all.find('\n', start)) != std::string::npos; start = end + 1)
+        texts.push_back(all.substr(start, end - start));
+    return texts;
+}
+
+TEST_F(DeckSave, ADeckOrFolderTheUserMayNotWriteIsAFailedSave)
+{
+    for (bool folderReadOnly : {true, false}) {
+        SCOPED_TRACE(folderReadOnly ? "read-only folder" : "read-only deck");
+        resetProgramState();
+        scripted::reset();
+        loadAndAnswer();
+        EXPECT_EQ(saveAsUnprivileged(folder, folderReadOnly), Strings{failedText()});
+        EXPECT_EQ(readFile("deck.txt"), OriginalDeck);
+        EXPECT_EQ(folderNames(), Strings{"deck.txt"});
+        chmod("deck.txt", 0644);
+    }
+}
+
+}  // namespace
