@@ -8,6 +8,7 @@
 
 #include "common/random.h"
 #include "drill/controller.h"
+#include "platform/posix/profile_file.h"
 #include "view/card_view.h"
 
 namespace {
@@ -37,6 +38,11 @@ void emit(const std::string& line)
     if (scripted::effectSink) scripted::effectSink(line);
 }
 
+void echoProfileWrite(const char* section, const char* key, const char* value)
+{
+    emit(std::string("profile ") + section + " " + key + " " + scripted::quote(value));
+}
+
 bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // Every run a paint draws becomes one transcript line.
@@ -57,6 +63,7 @@ std::function<void(const Box&)> whileBoxOpen;
 void reset()
 {
     state = ScriptedState{};
+    profileWriteObserver = echoProfileWrite;
 }
 
 std::vector<std::string>& effects() { return state.effects; }
