@@ -2,7 +2,8 @@
 // each followed by its "key=value" lines. Section and key names are compared without regard to
 // ASCII letter case, and blanks around names and values do not count. A write changes or adds
 // one line and keeps every other byte of the file as it was (line endings, comments, other
-// sections); it replaces the file atomically, so an interrupted write leaves the old file.
+// sections); it replaces the file atomically, so an interrupted write leaves the old file. The
+// system calls go through posixIo, so a test can make them fail.
 //
 // Reading an integer follows the Windows profile service: optional blanks, an optional sign,
 // then decimal digits up to the first other character (text after the digits is ignored, a
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/posix_io.h"
 #include "platform/posix/profile_file.h"
 
 namespace {
@@ -57,18 +59,18 @@ enum class ReadOutcome { Read, Missing, Failed };
 
 ReadOutcome readWholeFile(const char* path, std::string* bytes)
 {
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    int fd = posixIo.open(path, O_RDONLY | O_CLOEXEC, 0);
     if (fd < 0) return errno == ENOENT ? ReadOutcome::Missing : ReadOutcome::Failed;
     char buffer[4096];
     ReadOutcome outcome = ReadOutcome::Read;
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        ssize_t n = posixIo.read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) outcome = ReadOutcome::Failed;
         if (n <= 0) break;
         bytes->append(buffer, static_cast<size_t>(n));
     }
-    ::close(fd);
+    posixIo.close(fd);
     return outcome;
 }
 
@@ -193,61 +195,14 @@ void setEntry(ProfileText* text, const char* section, const char* key, const cha
     insertLine(text, last + 1, std::string(key) + "=" + value);
 }
 
-mode_t modeForNewFile()
+// A link is written through, not replaced by a file of its own.
+std::string writeTarget(const char* path)
 {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-bool writeAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-std::string folderOf(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-}
-
-// A temporary file in the target's folder, flushed, then renamed over the target. A target the
-// user may not write is left alone, as the Windows service leaves a read-only file.
-bool replaceAtomically(const char* path, const std::string& bytes)
-{
-    std::string target = path;
     char resolved[PATH_MAX];
     struct stat info;
     if (::lstat(path, &info) == 0 && S_ISLNK(info.st_mode) && ::realpath(path, resolved))
-        target = resolved;  // write through a link, not over it
-    mode_t mode = modeForNewFile();
-    if (::stat(target.c_str(), &info) == 0) {
-        if (!S_ISREG(info.st_mode) || ::access(target.c_str(), W_OK) != 0) return false;
-        mode = info.st_mode & 07777;
-    }
-    std::string temporary = target + ".XXXXXX";
-    int fd = ::mkstemp(&temporary[0]);
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    int folder = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
-    return true;
+        return resolved;
+    return path;
 }
 
 }  // namespace
@@ -271,10 +226,13 @@ void platformProfileWriteString(const char* section, const char* key, const char
                                 const char* path)
 {
     if (profileWriteObserver) profileWriteObserver(section, key, value);
-    std::string bytes;
+    std::string old;
     // A missing file is created; one that cannot be read is never overwritten blind.
-    if (readWholeFile(path, &bytes) == ReadOutcome::Failed) return;
-    ProfileText text = parse(bytes);
+    if (readWholeFile(path, &old) == ReadOutcome::Failed) return;
+    ProfileText text = parse(old);
     setEntry(&text, section, key, value);
-    replaceAtomically(path, serialize(text));
+    // The same atomic replacement as a deck: a temporary file in the folder, flushed, renamed
+    // over the old one; a file or folder the user may not write is left alone.
+    std::string bytes = serialize(text);
+    platformReplaceFile(writeTarget(path).c_str(), bytes.data(), bytes.size(), nullptr, nullptr);
 }
