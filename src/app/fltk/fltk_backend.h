@@ -1,0 +1,28 @@
+// Functions the FLTK back-end's files share with each other (never with the core).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace fltkapp {
+
+// CP932 bytes as UTF-8; a byte that is no CP932 character becomes U+FFFD.
+std::string toUtf8(const char* cp932, size_t length);
+// Picks the card font once (from fontconfig) and registers it with FLTK at both weights.
+void chooseFonts();
+
+// The Windows virtual-key number of an FLTK key, 255 for a key without one.
+uint32_t virtualKeyOf(int flKey);
+// The button word of the mouse event being handled, with `ownButton` (1 left, 2 right) set.
+uint32_t buttonWordOf(uint32_t ownButton);
+// The wheel word of the wheel event being handled: the delta in the high 16 bits.
+uint32_t wheelWordOf(int dy);
+
+// Loads the embedded icon images into ui.icons.
+void loadIcons();
+// Opens the modal About box and returns when it has been closed.
+void runAboutBox();
+// Shows a modal box with one OK button; returns when the user has closed it.
+void runMessageBox(bool ownedByMain, const std::string& caption, const std::string& text);
+
+}  // namespace fltkapp

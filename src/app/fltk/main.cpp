@@ -1,0 +1,184 @@
+// The Linux desktop program: the main window on FLTK, its event routing to the drill, the idle
+// timer, the close request and the start order (settings, window with the chooser, show, loop).
+#include <FL/Fl.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Hold_Browser.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_Window.H>
+
+#include "app/fltk/fltk_backend.h"
+#include "app/fltk/fltk_state.h"
+#include "common/random.h"
+#include "drill/controller.h"
+#include "platform/platform.h"
+#include "settings/settings_file.h"
+#include "view/card_view.h"
+
+using fltkapp::ui;
+
+namespace {
+
+constexpr int WindowW = 800, WindowH = 600;
+constexpr int ShortestTimerMs = 10;  // the shortest period a window timer runs with
+const char ProgramTitle[] = "Zelvo";
+
+bool listHasFocus() { return ui.list && Fl::focus() == ui.list; }
+
+// Alt with "/" or "?" opens the About box; every other Alt combination, and F10, is no input.
+bool takeKey()
+{
+    const int key = Fl::event_key();
+    if (Fl::event_state(FL_ALT)) {
+        const char* text = Fl::event_text();
+        bool about = key == '/' || (text && (text[0] == '/' || text[0] == '?') && text[1] == '\0');
+        if (about && !listHasFocus()) fltkapp::runAboutBox();
+        return true;
+    }
+    if (key == FL_F + 10 || listHasFocus()) return true;
+    onKey(fltkapp::virtualKeyOf(key));
+    return true;
+}
+
+bool takePush()
+{
+    switch (Fl::event_button()) {
+    case FL_LEFT_MOUSE: onLeftClick(fltkapp::buttonWordOf(1)); return true;
+    case FL_RIGHT_MOUSE: onRightClick(fltkapp::buttonWordOf(2)); return true;
+    default: return true;  // the middle and extra buttons are no drill input
+    }
+}
+
+class MainWindow : public Fl_Double_Window {
+public:
+    MainWindow(int w, int h, const char* title) : Fl_Double_Window(w, h, title) {}
+
+    int handle(int event) override
+    {
+        switch (event) {
+        case FL_FOCUS: return 1;  // the window keeps the keys; the list takes them only when clicked
+        case FL_KEYBOARD:
+        case FL_SHORTCUT: return takeKey();
+        case FL_PUSH:
+            if (ui.list && Fl::event_inside(ui.list)) return Fl_Double_Window::handle(event);
+            return takePush();
+        case FL_MOUSEWHEEL:
+            if (listHasFocus() || Fl::event_dy() == 0) return Fl_Double_Window::handle(event);
+            onWheel(fltkapp::wheelWordOf(Fl::event_dy()));
+            return 1;
+        default: return Fl_Double_Window::handle(event);
+        }
+    }
+
+    void draw() override
+    {
+        Fl_Double_Window::draw();  // the erased background and the list
+        ui.painting = true;
+        paintCardView();
+        ui.painting = false;
+    }
+};
+
+// The close box (and the window manager's close): Escape is drill input, never a close; while a
+// box of the program is open the close waits for the box, so no save runs in the middle of a load.
+void onWindowCallback(Fl_Widget*, void*)
+{
+    if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+    if (modalDepth > 0) return;
+    platformRequestClose();
+}
+
+void onIdleTimer(void*)
+{
+    Fl::repeat_timeout(ui.timerPeriodMs / 1000.0, onIdleTimer);
+    onTimerTick();
+}
+
+Fl_Color flColor(Color color)
+{
+    return fl_rgb_color(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+void createMainWindow()
+{
+    MainWindow* window = new MainWindow(WindowW, WindowH, ProgramTitle);
+    window->end();
+    window->color(flColor(ui.background));
+    window->callback(onWindowCallback);
+    window->size_range(100, 100);
+    window->resizable(window);
+    const Fl_RGB_Image* icons[fltkapp::IconCount];
+    int count = 0;
+    for (const Fl_RGB_Image* icon : ui.icons)
+        if (icon) icons[count++] = icon;
+    window->icons(icons, count);
+    ui.window = window;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    (void)argc;
+    (void)argv;  // no command-line options
+    loadSettings();
+    fltkapp::chooseFonts();
+    fltkapp::loadIcons();
+    createMainWindow();
+    onCreate();  // enters the chooser; with no deck it shows its box and closes the window
+    if (ui.window && !ui.closing) {
+        ui.window->show();
+        while (!ui.quitPosted && Fl::first_window()) Fl::wait();
+    }
+    return ui.exitCode;  // 0: the quit that onDestroy posts, or no window at all
+}
+
+// ---- The seam: main window -----------------------------------------------------------------
+
+void platformArmTimer(int /*timerId*/, int periodMs)
+{
+    if (!ui.window || ui.closing) return;
+    ui.timerPeriodMs = periodMs < ShortestTimerMs ? ShortestTimerMs : periodMs;
+    Fl::remove_timeout(onIdleTimer);
+    Fl::add_timeout(ui.timerPeriodMs / 1000.0, onIdleTimer);
+}
+
+void platformRequestRepaint()
+{
+    if (ui.window && !ui.closing) ui.window->redraw();
+}
+
+void platformRequestClose()
+{
+    if (!ui.window || ui.closing) return;
+    ui.closing = true;
+    Fl::remove_timeout(onIdleTimer);
+    if (ui.about) ui.about->hide();  // an owned box goes with its owner
+    ui.window->hide();
+    onDestroy();  // saves the deck and posts the quit
+    ui.list = nullptr;  // deleted with its window
+    Fl::delete_widget(ui.window);  // later: this may run inside the window's own handler
+    ui.window = nullptr;
+}
+
+void platformPostQuit(int exitCode)
+{
+    ui.quitPosted = true;
+    ui.exitCode = exitCode;
+}
+
+void platformSetWindowTitle(const char* title)
+{
+    if (ui.window && !ui.closing) ui.window->copy_label(title);
+}
+
+uintptr_t platformCreateBackgroundBrush(Color color)
+{
+    ui.background = color;
+    if (ui.window) ui.window->color(flColor(color));
+    return static_cast<uintptr_t>(color) + 1;  // never 0, like a real brush
+}
+
+// ---- The seam: random generator -------------------------------------------------------------
+
+void platformSeedRandom(uint32_t seed) { ordinarySeed(seed); }
+uint32_t platformNextRandom() { return ordinaryNext(); }
