@@ -94,12 +94,12 @@ void runMessageBox(bool ownedByMain, const std::string& caption, const std::stri
 void runAboutBox()
 {
     if (ui.about) return;
-    Fl_Double_Window box(300, 110, AboutCaption);
+    Fl_Double_Window box(400, 110, AboutCaption);
     Fl_Box* icon = new Fl_Box(20, 20, 48, 48);
     if (ui.icons[IconCount - 1]) icon->image(const_cast<Fl_RGB_Image*>(ui.icons[IconCount - 1]));
-    new PlainText(84, 22, 200, 20, AboutTitle);
-    new PlainText(84, 44, 200, 20, AboutLine);
-    Fl_Return_Button* ok = new Fl_Return_Button(300 - 16 - ButtonW, 110 - 12 - ButtonH, ButtonW, ButtonH, "OK");
+    new PlainText(84, 22, 300, 20, AboutTitle);
+    new PlainText(84, 44, 300, 20, AboutLine);
+    Fl_Return_Button* ok = new Fl_Return_Button(400 - 16 - ButtonW, 110 - 12 - ButtonH, ButtonW, ButtonH, "OK");
     ok->callback(hideWindowOf);
     box.end();
     box.callback(hideWindowOf);

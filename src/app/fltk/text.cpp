@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
@@ -78,20 +79,46 @@ size_t cutToFit(const std::string& utf8, int room)
     return cut;
 }
 
-// Draws one line opaque at left, top; returns nothing, clipping is the caller's.
-void drawLine(const std::string& utf8, int left, int top, int right, int cellHeight,
-              Color textColor, Color backColor)
+// Byte offsets of the characters of `utf8` and their x in the regular face (the last entry is
+// the end of the text).
+void characterCells(const std::string& utf8, std::vector<size_t>& starts, std::vector<int>& xs)
+{
+    double x = 0;
+    for (size_t at = 0; at < utf8.size();) {
+        int step = fl_utf8len1(utf8[at]);
+        if (step < 1 || at + static_cast<size_t>(step) > utf8.size()) step = 1;
+        starts.push_back(at);
+        xs.push_back(static_cast<int>(x + 0.5));
+        x += fl_width(utf8.data() + at, step);
+        at += static_cast<size_t>(step);
+    }
+    starts.push_back(utf8.size());
+    xs.push_back(static_cast<int>(x + 0.5));
+}
+
+// Draws one line opaque at left, top, measured in the regular face (the current font). The heavy
+// face is drawn character by character on the regular cells: a synthesized bold advances wider,
+// and the keyword must take exactly the cells that the layout gave it.
+void drawLine(const std::string& utf8, int left, int top, int right, int cellHeight, Fl_Font face,
+              int fontSize, Color textColor, Color backColor)
 {
     const int room = right - left;
     std::string shown = utf8;
     if (fl_width(utf8.c_str(), static_cast<int>(utf8.size())) > room)
         shown = utf8.substr(0, cutToFit(utf8, room)) + Ellipsis;
-    const int width = static_cast<int>(fl_width(shown.c_str(), static_cast<int>(shown.size())) + 0.5);
+    std::vector<size_t> starts;
+    std::vector<int> xs;
+    characterCells(shown, starts, xs);
     fl_color(fl_rgb_color(backColor & 0xFF, (backColor >> 8) & 0xFF, (backColor >> 16) & 0xFF));
-    fl_rectf(left, top, width, cellHeight);
+    fl_rectf(left, top, xs.back(), cellHeight);
+    fl_font(face, fontSize);
     fl_color(fl_rgb_color(textColor & 0xFF, (textColor >> 8) & 0xFF, (textColor >> 16) & 0xFF));
+    const int baseline = top + cellHeight - fl_descent();
     // The raw draw call: no "&" underlining and no "@" symbols, the text as it stands.
-    fl_draw(shown.c_str(), static_cast<int>(shown.size()), left, top + cellHeight - fl_descent());
+    for (size_t i = 0; i + 1 < starts.size(); ++i)
+        fl_draw(shown.data() + starts[i], static_cast<int>(starts[i + 1] - starts[i]), left + xs[i],
+                baseline);
+    fl_font(ui.cardFont, fontSize);
 }
 
 }  // namespace
@@ -149,7 +176,9 @@ int platformDrawText(const char* text, int left, int top, int right, int bottom,
                      int weight, Color textColor, Color backColor)
 {
     fltkapp::chooseFonts();
-    fl_font(weight >= 700 ? ui.cardFontHeavy : ui.cardFont, fontSize);
+    // Both weights advance by the regular face's cells (fixed pitch, whatever the weight).
+    fl_font(ui.cardFont, fontSize);
+    const Fl_Font face = weight >= 700 ? ui.cardFontHeavy : ui.cardFont;
     const char* next = nullptr;
     size_t first = lineLength(text, &next);
     std::string utf8 = fltkapp::toUtf8(text, first);
@@ -158,7 +187,7 @@ int platformDrawText(const char* text, int left, int top, int right, int bottom,
 
     fl_push_clip(left, top, right - left, bottom - top);
     for (int lineTop = top;; lineTop += fontSize) {
-        drawLine(utf8, left, lineTop, right, fontSize, textColor, backColor);
+        drawLine(utf8, left, lineTop, right, fontSize, face, fontSize, textColor, backColor);
         if (!next) break;
         const char* line = next;
         utf8 = fltkapp::toUtf8(line, lineLength(line, &next));

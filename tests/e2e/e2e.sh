@@ -1,0 +1,226 @@
+#!/usr/bin/env bash
+# One end-to-end case of the Linux program: e2e.sh CASE ZELVO REPLAY SEND_CLOSE.
+# Each case runs in a fresh folder with its own Xvfb; every wait is bounded.
+set -euo pipefail
+case_name=$1 zelvo=$2 replay=$3 send_close=$4
+
+work=$(mktemp -d /tmp/zelvo-e2e-XXXXXX)
+xvfb_pid= program_pid=
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL ($case_name): $*" >&2; exit 1; }
+
+start_display() {
+  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+  [ -s "$work/display" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(cat "$work/display")"
+}
+
+# Two cards in CP932 with CR LF: a visible keyword and a masked one.
+write_deck() {
+  printf 'lend\r\nCould you lend me your pen?\r\nkasu.\r\n\x81\x9b\r\n@borrow\r\nMay I borrow it?\r\nkariru.\r\n\x81\x7e\r\n' >"$1"
+}
+# Idle ticks far away, so that only the test drives the drill.
+write_ini() { printf '[PrivateProfile]\nWait=600000\n' >"$work/deck/ini.ini"; }
+
+start_program() {
+  (cd "$work/deck" && exec "$zelvo" >"$work/program.log" 2>&1) &
+  program_pid=$!
+}
+
+# The id of a visible window named exactly $1 (names compared as bytes, whatever the locale).
+find_window() {
+  local id
+  for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && { echo "$id"; return 0; }
+  done
+  return 1
+}
+# Waits until a visible window named $1 exists; prints its id.
+wait_window() {
+  local deadline=$((SECONDS + 20))
+  while [ $SECONDS -lt $deadline ]; do find_window "$1" && return 0; sleep 0.05; done
+  fail "no window named '$1'"
+}
+wait_no_window() {
+  local deadline=$((SECONDS + 20))
+  while [ $SECONDS -lt $deadline ]; do find_window "$1" >/dev/null || return 0; sleep 0.05; done
+  fail "window '$1' still there"
+}
+# Waits for the program to end; fails unless its exit code is 0.
+wait_exit() {
+  local deadline=$((SECONDS + 20))
+  while [ $SECONDS -lt $deadline ]; do
+    if ! kill -0 "$program_pid" 2>/dev/null; then
+      local rc=0; wait "$program_pid" || rc=$?
+      program_pid=
+      [ "$rc" -eq 0 ] || fail "exit code $rc"
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "the program did not end"
+}
+press() { xdotool key --clearmodifiers "$@"; sleep 0.15; }
+focus() { xdotool windowfocus --sync "$1"; }
+
+# Pixel at window-relative x, y of a fresh screenshot, as "R,G,B".
+shoot() { import -window root "$work/shot.png"; }
+pixel() {
+  local ox oy
+  read -r ox oy < <(xwininfo -id "$window" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')
+  convert "$work/shot.png" -format "%[fx:int(255*p{$((ox + $1)),$((oy + $2))}.r+0.5)],%[fx:int(255*p{$((ox + $1)),$((oy + $2))}.g+0.5)],%[fx:int(255*p{$((ox + $1)),$((oy + $2))}.b+0.5)]" info:
+}
+expect_pixel() { local got; got=$(pixel "$1" "$2"); [ "$got" = "$3" ] || fail "pixel $1,$2 is $got, not $3 ($4)"; }
+
+# The masked run of the replay's layout after the given events: prints "x end row fontsize".
+replay_bar() {
+  local copy="$work/replay" line next
+  rm -rf "$copy"; cp -r "$work/deck" "$copy"
+  (cd "$copy" && printf "%s\n" "$@" paint | "$replay") >"$work/replay.out"
+  line=$(grep -m1 ' masked=1 ' "$work/replay.out") || fail "the replay shows no masked run"
+  next=$(grep -A1 -m1 ' masked=1 ' "$work/replay.out" | tail -1)
+  echo "$(sed -E 's/.* x=([0-9]+) .*/\1/' <<<"$line") $(sed -E 's/.* x=([0-9]+) .*/\1/' <<<"$next") $(sed -E 's/^run row=([0-9]+) .*/\1/' <<<"$line")"
+}
+
+# Opens the masked card: one-card deck, chosen and loaded by keys.
+open_masked_card() {
+  printf '@borrow\r\nMay I borrow it?\r\nkariru.\r\n\r\n' >"$work/deck/a.txt"
+  write_ini
+  start_program
+  window=$(wait_window Zelvo)
+  focus "$window"
+  press Return; press Return
+}
+
+Grey=128,128,128 Red=255,0,0
+
+case_lesson_by_keys() {
+  write_deck "$work/deck/a.txt"; write_ini
+  local before; before=$(grep -c $'\x81\x9b' "$work/deck/a.txt")
+  start_program
+  window=$(wait_window Zelvo)
+  focus "$window"
+  local presses=0
+  while kill -0 "$program_pid" 2>/dev/null && [ $presses -lt 40 ]; do
+    press Return; sleep 0.15; presses=$((presses + 1))
+  done
+  wait_exit
+  # Choose and load took two presses; every later one recorded a right answer.
+  local marks; marks=$(grep -ao $'\x81\x9b' "$work/deck/a.txt" | wc -l)
+  [ "$marks" -eq $((before + presses - 2)) ] || fail "$marks marks after $presses presses"
+  [ "$(grep -c $'\r$' "$work/deck/a.txt")" -eq "$(wc -l <"$work/deck/a.txt")" ] || fail "a line without CR LF"
+}
+
+case_z_returns_to_chooser() {
+  write_deck "$work/deck/a.txt"; write_ini
+  local original; original=$(cat "$work/deck/a.txt")
+  start_program
+  window=$(wait_window Zelvo)
+  focus "$window"
+  press z; press z
+  for _ in $(seq 40); do
+    [ "$(cat "$work/deck/a.txt")" != "$original" ] && break
+    press z
+  done
+  [ "$(cat "$work/deck/a.txt")" != "$original" ] || fail "the lesson never ended"
+  kill -0 "$program_pid" 2>/dev/null || fail "the program ended instead of going on"
+  sleep 0.3; shoot
+  expect_pixel 100 300 255,255,255 "the chooser's list"
+  "$send_close" "$window"
+  wait_exit
+}
+
+case_escape_clears_histories() {
+  write_deck "$work/deck/a.txt"; write_ini
+  start_program
+  window=$(wait_window Zelvo)
+  focus "$window"
+  press Return; press Escape
+  "$send_close" "$window"
+  wait_exit
+  local histories; histories=$(sed -n '4p;8p' "$work/deck/a.txt" | od -An -c | tr -d ' \n')
+  [ "$histories" = '\r\n\r\n' ] || fail "histories left: $histories"
+}
+
+case_masked_bar() {
+  open_masked_card
+  local x end row; read -r x end row < <(replay_bar "key 13" "key 13")
+  sleep 0.3; shoot
+  local top=$((5 + 20 * row)) mid=$((5 + 20 * row + 10))
+  expect_pixel $((5 + (x + end) / 2)) $mid $Red "middle of the bar"
+  expect_pixel $((5 + x + 1)) $((top + 1)) $Red "top left of the bar"
+  expect_pixel $((5 + end - 2)) $((top + 18)) $Red "bottom right of the bar"
+  expect_pixel $((5 + x - 3)) $mid $Grey "the space before the bar"
+  expect_pixel $((5 + end + 2)) $mid $Grey "the space after the bar"
+  "$send_close" "$window"
+  wait_exit
+}
+
+case_wheel_moves_rows() {
+  open_masked_card
+  xdotool mousemove --window "$window" 400 400
+  local steps=() i
+  for i in $(seq 10); do xdotool click 5; steps+=("wheel -120"); sleep 0.05; done
+  local x end row; read -r x end row < <(replay_bar "key 13" "key 13" "${steps[@]}")
+  sleep 0.3; shoot
+  # Font size 30: row 1 now starts at 35 and half-width cells are 15 pixels.
+  expect_pixel $((5 + (x + end) / 2)) $((5 + 30 * row + 15)) $Red "the bar after the wheel"
+  expect_pixel $((5 + (x + end) / 2)) 27 $Grey "where the bar was at size 20"
+  "$send_close" "$window"
+  wait_exit
+}
+
+case_about_box() {
+  write_deck "$work/deck/a.txt"; write_ini
+  start_program
+  window=$(wait_window Zelvo)
+  focus "$window"
+  press alt+slash
+  local about; about=$(wait_window 'バージョン情報 Zelvo')
+  focus "$about"
+  press Escape
+  wait_no_window 'バージョン情報 Zelvo'
+  kill -0 "$program_pid" 2>/dev/null || fail "Escape in the About box ended the program"
+  focus "$window"
+  press Return
+  wait_window a.txt >/dev/null  # the main window takes input again: the deck was chosen
+  press alt+x                    # other Alt combinations do nothing
+  press Escape                   # Escape in the main window is drill input, never a close
+  kill -0 "$program_pid" 2>/dev/null || fail "the program ended"
+  "$send_close" "$window"
+  wait_exit
+}
+
+case_no_deck() {
+  start_program
+  local box; box=$(wait_window title)
+  find_window Zelvo >/dev/null && fail "the main window was shown"
+  focus "$box"
+  press Return
+  wait_exit
+}
+
+case_resize_repaints() {
+  open_masked_card
+  local x end row; read -r x end row < <(replay_bar "key 13" "key 13")
+  xdotool windowsize --sync "$window" 1000 700 || true
+  sleep 0.5; shoot
+  local w; w=$(xwininfo -id "$window" | awk '/Width:/{print $2}')
+  [ "$w" -eq 1000 ] || fail "width $w after the resize"
+  expect_pixel 950 650 $Grey "the newly uncovered background"
+  expect_pixel $((5 + (x + end) / 2)) $((5 + 20 * row + 10)) $Red "the bar after the resize"
+  "$send_close" "$window"
+  wait_exit
+}
+
+mkdir -p "$work/deck"
+start_display
+"case_$case_name"
+echo "ok ($case_name)"
