@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Start-up figures of the Linux program against a bare FLTK window, measured side by side on one
+# Xvfb: the time from the start of the process to its window being mapped and painted (polled
+# every few milliseconds), and the peak resident memory over the run.
+# Usage: bench/startup.sh BUILD-DIR [RUNS]
+set -euo pipefail
+build=$(cd "$1" && pwd) runs=${2:-15}
+here=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d) xvfb_pid=
+trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid"; rm -rf "$work"' EXIT
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+until [ -s "$work/display" ]; do sleep 0.05; done
+export DISPLAY=":$(cat "$work/display")"
+mkdir "$work/decks" && cp "$here"/samples/*.txt "$work/decks/"
+
+# One run: prints "milliseconds kilobytes".
+measure() {
+  local name=$1; shift
+  local start id=
+  start=$(date +%s%N)
+  (cd "$work/decks" && exec /usr/bin/time -f %M -o "$work/rss" "$@") &
+  local pid=$!
+  while [ -z "$id" ]; do
+    id=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -1) || true
+  done
+  local shown; shown=$(date +%s%N)
+  sleep 0.2
+  "$build/tests/e2e/send_close" "$id"
+  wait "$pid"
+  echo "$(( (shown - start) / 1000000 )) $(cat "$work/rss")"
+}
+median() { sort -n | awk '{a[NR]=$1} END{print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
+
+for i in $(seq "$runs"); do
+  measure bare "$build/bench/bare_window" >>"$work/bare"
+  measure Zelvo "$build/src/app/fltk/zelvo" >>"$work/zelvo"
+done
+for who in bare zelvo; do
+  echo "$who: start $(cut -d' ' -f1 "$work/$who" | median) ms, peak RSS $(cut -d' ' -f2 "$work/$who" | median) KB (medians of $runs)"
+done
