@@ -1,0 +1,198 @@
+// The Windows program's file services: deck files (read, identity, atomic replacement), the
+// profile file through the system's own profile service, the clock and the generator. Names
+// arrive as UTF-8 and go to the W functions as UTF-16, so any name the folder holds opens.
+#include <windows.h>
+
+#include <ctime>
+
+#include "app/win32/win32_text.h"
+#include "common/random.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int WideNameSize = 1024;  // UTF-16 units of a converted name, NUL included
+// Attributes a replaced deck keeps; read-only never gets here (such a deck is not replaced).
+constexpr DWORD KeptAttributes =
+    FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+    FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+bool stampOfHandle(HANDLE file, FileStamp* stamp)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file, &info)) return false;
+    stamp->valid = true;
+    stamp->size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    stamp->modified = static_cast<int64_t>(
+        (static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+        info.ftLastWriteTime.dwLowDateTime);
+    stamp->fileId = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return true;
+}
+
+// The identity of the file called `name` now; false when it cannot be opened.
+bool stampOfName(const wchar_t* name, FileStamp* stamp)
+{
+    HANDLE file = CreateFileW(name, FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool known = stampOfHandle(file, stamp);
+    CloseHandle(file);
+    return known;
+}
+
+bool sameStamp(const FileStamp& a, const FileStamp& b)
+{
+    return a.size == b.size && a.modified == b.modified && a.fileId == b.fileId;
+}
+
+// The folder part of `name` ("." for a bare name), where the temporary file must live so that
+// the final rename stays within one volume.
+void folderOf(const wchar_t* name, wchar_t* folder, int capacity)
+{
+    int cut = -1;
+    for (int i = 0; name[i] != L'\0'; ++i)
+        if (name[i] == L'\\' || name[i] == L'/') cut = i;
+    if (cut < 0 || cut + 1 >= capacity) {
+        lstrcpynW(folder, L".", capacity);
+        return;
+    }
+    lstrcpynW(folder, name, cut + 2);  // keeps the separator, so "C:\" stays a root
+}
+
+bool writeAll(HANDLE file, const char* bytes, size_t length)
+{
+    while (length > 0) {
+        DWORD chunk = length > (1u << 30) ? (1u << 30) : static_cast<DWORD>(length);
+        DWORD done = 0;
+        if (!WriteFile(file, bytes, chunk, &done, nullptr) || done != chunk) return false;
+        bytes += done;
+        length -= done;
+    }
+    return true;
+}
+
+// Writes `bytes` into the temporary file `temp` (already created empty) and flushes it.
+bool fillTemporary(const wchar_t* temp, const char* bytes, size_t length, DWORD attributes)
+{
+    HANDLE file = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool ok = writeAll(file, bytes, length) && FlushFileBuffers(file);
+    ok = CloseHandle(file) && ok;
+    if (ok && attributes != 0) ok = SetFileAttributesW(temp, attributes);
+    return ok;
+}
+
+// The full path of a profile file, so that the profile service never looks for a relative
+// name in the system folder.
+void profilePath(const char* path, wchar_t* full, int capacity)
+{
+    wchar_t relative[WideNameSize];
+    widenUtf8(path, relative, WideNameSize);
+    DWORD length = GetFullPathNameW(relative, capacity, full, nullptr);
+    if (length == 0 || length >= static_cast<DWORD>(capacity)) lstrcpynW(full, relative, capacity);
+}
+
+}  // namespace
+
+// ---- Deck files ------------------------------------------------------------------------------
+
+PlatformFile platformOpenRead(const char* name)
+{
+    wchar_t wide[WideNameSize];
+    if (widenUtf8(name, wide, WideNameSize) == 0) return NoFile;
+    HANDLE file = CreateFileW(wide, GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return NoFile;
+    if (GetFileType(file) != FILE_TYPE_DISK) {  // a device name such as CON or NUL
+        CloseHandle(file);
+        return NoFile;
+    }
+    return reinterpret_cast<PlatformFile>(file);
+}
+
+int platformRead(PlatformFile file, char* buffer, int capacity)
+{
+    DWORD done = 0;
+    if (capacity <= 0) return 0;
+    if (!ReadFile(reinterpret_cast<HANDLE>(file), buffer, static_cast<DWORD>(capacity), &done,
+                  nullptr))
+        return -1;
+    return static_cast<int>(done);
+}
+
+bool platformStampOf(PlatformFile file, FileStamp* stamp)
+{
+    return stampOfHandle(reinterpret_cast<HANDLE>(file), stamp);
+}
+
+void platformCloseRead(PlatformFile file)
+{
+    if (file != NoFile) CloseHandle(reinterpret_cast<HANDLE>(file));
+}
+
+ReplaceResult platformReplaceFile(const char* name, const char* bytes, size_t length,
+                                  const FileStamp* expected, FileStamp* written)
+{
+    wchar_t target[WideNameSize], folder[WideNameSize], temp[MAX_PATH + 1];
+    if (widenUtf8(name, target, WideNameSize) == 0) return ReplaceFailed;
+    bool checked = expected != nullptr && expected->valid;
+    DWORD attributes = GetFileAttributesW(target);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        if (checked) return ReplaceChanged;  // the deck that was read is gone
+        attributes = 0;
+    } else if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) {
+        return ReplaceFailed;
+    }
+    folderOf(target, folder, WideNameSize);
+    if (GetTempFileNameW(folder, L"zlv", 0, temp) == 0) return ReplaceFailed;
+    ReplaceResult result = ReplaceFailed;
+    FileStamp now{};
+    if (!fillTemporary(temp, bytes, length, attributes & KeptAttributes)) {
+        result = ReplaceFailed;
+    } else if (checked && !(stampOfName(target, &now) && sameStamp(now, *expected))) {
+        result = ReplaceChanged;
+    } else if (MoveFileExW(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        result = ReplaceDone;
+    }
+    if (result != ReplaceDone) {
+        DeleteFileW(temp);
+        return result;
+    }
+    if (written != nullptr && !stampOfName(target, written)) written->valid = false;
+    return ReplaceDone;
+}
+
+// ---- Profile file ----------------------------------------------------------------------------
+
+int platformProfileGetInt(const char* section, const char* key, int defaultValue,
+                          const char* path)
+{
+    wchar_t wideSection[256], wideKey[256], full[WideNameSize];
+    widenUtf8(section, wideSection, 256);
+    widenUtf8(key, wideKey, 256);
+    profilePath(path, full, WideNameSize);
+    return static_cast<int>(GetPrivateProfileIntW(wideSection, wideKey, defaultValue, full));
+}
+
+void platformProfileWriteString(const char* section, const char* key, const char* value,
+                                const char* path)
+{
+    wchar_t wideSection[256], wideKey[256], wideValue[256], full[WideNameSize];
+    widenUtf8(section, wideSection, 256);
+    widenUtf8(key, wideKey, 256);
+    widenUtf8(value, wideValue, 256);
+    profilePath(path, full, WideNameSize);
+    WritePrivateProfileStringW(wideSection, wideKey, wideValue, full);
+}
+
+// ---- Clock and random generator --------------------------------------------------------------
+
+uint32_t platformTimeSeconds() { return static_cast<uint32_t>(std::time(nullptr)); }
+
+void platformSeedRandom(uint32_t seed) { ordinarySeed(seed); }
+
+uint32_t platformNextRandom() { return ordinaryNext(); }

@@ -1,0 +1,500 @@
+// The native Windows program: the entry point, the main window with its message routing, the
+// About box, and the window-side services of the seam (message boxes, the idle timer, repaint
+// and close requests, the chooser's list, the deck search, and drawing the card view).
+// Only WinMain and the seam are exported; everything else is file-local.
+#include <windows.h>
+
+#include "app/win32/win32_state.h"
+#include "app/win32/win32_text.h"
+#include "common/shared.h"
+#include "drill/controller.h"
+#include "platform/platform.h"
+#include "settings/settings_file.h"
+#include "view/card_view.h"
+
+namespace {
+
+// Resource and command numbers the resource script shares.
+constexpr UINT TitleString = 103;
+constexpr UINT ClassNameString = 109;
+constexpr UINT AboutDialog = 103;
+constexpr UINT AcceleratorTable = 109;
+constexpr UINT LargeIcon = 107;
+constexpr UINT SmallIcon = 108;
+constexpr WORD CommandAbout = 104;
+constexpr WORD CommandClose = 105;
+
+constexpr UINT MessageDestroyList = WM_APP + 1;  // a list hidden by the chooser, destroyed later
+constexpr UINT MessagePaintCheck = WM_APP + 2;   // the repeated-paint check of the test build
+constexpr int WideTextSize = LineSlotSize + 1;   // a converted slot: at most one unit per byte
+constexpr int BoxTextSize = 2048;
+
+// The card font's face, "MS Gothic" in its Japanese name.
+const wchar_t CardFontFace[] = L"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF";
+const wchar_t ListFontFace[] = L"MS UI Gothic";
+
+Win32State win = {};
+
+bool windowUsable() { return win.mainWindow != nullptr && !win.destroying; }
+
+// ---- The About box ---------------------------------------------------------------------------
+
+INT_PTR CALLBACK aboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_INITDIALOG) return TRUE;
+    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+        EndDialog(dialog, LOWORD(wParam));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// ---- The repeated-paint check ----------------------------------------------------------------
+// With ZELVO_PAINT_CHECK naming a file, the first paint of a card is followed by a thousand more,
+// and the GDI object count before and after is written to that file with the view's font count.
+
+#ifdef ZELVO_PAINT_CHECK_BUILD
+struct PaintCheck {
+    bool wanted;
+    bool started;
+    long paints;
+    wchar_t reportPath[MAX_PATH];
+};
+PaintCheck paintCheck = {};
+
+void armPaintCheck()
+{
+    DWORD length = GetEnvironmentVariableW(L"ZELVO_PAINT_CHECK", paintCheck.reportPath, MAX_PATH);
+    paintCheck.wanted = length > 0 && length < MAX_PATH;
+}
+
+void notePaint(HWND window)
+{
+    ++paintCheck.paints;
+    bool cardShown = drillState == Question || drillState == Answer;
+    if (paintCheck.wanted && !paintCheck.started && cardShown) {
+        paintCheck.started = true;
+        PostMessageW(window, MessagePaintCheck, 0, 0);
+    }
+}
+
+struct PaintCounts {
+    DWORD gdiObjects;
+    long paints, fontsCreated, fontsDeleted, deleteFailures, runs;
+};
+
+PaintCounts countNow()
+{
+    return {GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), paintCheck.paints,
+            win.fontsCreated, win.fontsDeleted, win.fontDeleteFailures, win.textRuns};
+}
+
+void writePaintReport(const PaintCounts& before, const PaintCounts& after)
+{
+    char report[512];
+    int length = wsprintfA(report,
+                           "gdi-before %lu\r\ngdi-after %lu\r\npaints %ld\r\nfonts-created %ld\r\n"
+                           "fonts-deleted %ld\r\ndelete-failures %ld\r\nruns %ld\r\n",
+                           before.gdiObjects, after.gdiObjects, after.paints - before.paints,
+                           after.fontsCreated - before.fontsCreated,
+                           after.fontsDeleted - before.fontsDeleted,
+                           after.deleteFailures - before.deleteFailures, after.runs - before.runs);
+    HANDLE file = CreateFileW(paintCheck.reportPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD done = 0;
+    WriteFile(file, report, static_cast<DWORD>(length), &done, nullptr);
+    CloseHandle(file);
+}
+
+void runPaintCheck(HWND window)
+{
+    constexpr int Paints = 1000;
+    PaintCounts before = countNow();
+    for (int i = 0; i < Paints; ++i)
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    writePaintReport(before, countNow());
+}
+#else
+void armPaintCheck() {}
+void notePaint(HWND) {}
+void runPaintCheck(HWND) {}
+#endif
+
+// ---- Message routing -------------------------------------------------------------------------
+// Each handler returns true when it handled the message (the window procedure then answers 0)
+// and false to leave it to the default handling.
+
+bool routeCreate(HWND, WPARAM, LPARAM)
+{
+    onCreate();
+    return true;
+}
+
+bool routeDestroy(HWND, WPARAM, LPARAM)
+{
+    win.destroying = true;  // the close, the timer and the list are no longer requested
+    onDestroy();
+    return true;
+}
+
+bool routePaint(HWND window, WPARAM, LPARAM)
+{
+    paintCardView();
+    notePaint(window);
+    return true;
+}
+
+bool routeCommand(HWND window, WPARAM wParam, LPARAM)
+{
+    switch (LOWORD(wParam)) {
+    case CommandAbout:
+        DialogBoxParamW(win.instance, MAKEINTRESOURCEW(AboutDialog), window, aboutDialogProc, 0);
+        return true;
+    case CommandClose:
+        DestroyWindow(window);
+        return true;
+    case FileListId:
+        if (HIWORD(wParam) == LBN_SELCHANGE) onListSelectionChange();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Keys, buttons and the wheel reach the drill with wParam as it comes: the virtual-key code,
+// the button word, the wheel word. The click position is not used.
+bool routeKey(HWND, WPARAM wParam, LPARAM)
+{
+    onKey(static_cast<uint32_t>(wParam));
+    return true;
+}
+
+bool routeLeft(HWND, WPARAM wParam, LPARAM)
+{
+    onLeftClick(static_cast<uint32_t>(wParam));
+    return true;
+}
+
+bool routeRight(HWND, WPARAM wParam, LPARAM)
+{
+    onRightClick(static_cast<uint32_t>(wParam));
+    return true;
+}
+
+bool routeWheel(HWND, WPARAM wParam, LPARAM)
+{
+    onWheel(static_cast<uint32_t>(wParam));
+    return true;
+}
+
+bool routeTimer(HWND, WPARAM, LPARAM)
+{
+    onTimerTick();
+    return true;
+}
+
+bool routeDestroyList(HWND, WPARAM wParam, LPARAM)
+{
+    DestroyWindow(reinterpret_cast<HWND>(wParam));
+    return true;
+}
+
+bool routePaintCheck(HWND window, WPARAM, LPARAM)
+{
+    runPaintCheck(window);
+    return true;
+}
+
+struct Route {
+    UINT message;
+    bool (*handle)(HWND window, WPARAM wParam, LPARAM lParam);
+};
+
+const Route routes[] = {
+    {WM_CREATE, routeCreate},          {WM_DESTROY, routeDestroy},
+    {WM_PAINT, routePaint},            {WM_COMMAND, routeCommand},
+    {WM_KEYDOWN, routeKey},            {WM_LBUTTONDOWN, routeLeft},
+    {WM_RBUTTONDOWN, routeRight},      {WM_MOUSEWHEEL, routeWheel},
+    {WM_TIMER, routeTimer},            {MessageDestroyList, routeDestroyList},
+    {MessagePaintCheck, routePaintCheck},
+};
+
+LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // The handle is needed by the seam while WM_CREATE runs, before CreateWindowExW returns.
+    if (message == WM_NCCREATE) win.mainWindow = window;
+    if (message == WM_NCDESTROY) {
+        win.mainWindow = nullptr;
+        win.list = nullptr;
+    }
+    for (const Route& route : routes)
+        if (route.message == message) {
+            if (route.handle(window, wParam, lParam)) return 0;
+            break;
+        }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void registerMainWindowClass(HINSTANCE instance)
+{
+    WNDCLASSEXW windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = mainWindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(LargeIcon));
+    // The small icon at the system's small size, not the large one shrunk.
+    windowClass.hIconSm = static_cast<HICON>(
+        LoadImageW(instance, MAKEINTRESOURCEW(SmallIcon), IMAGE_ICON,
+                   GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+    windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(backgroundBrush);
+    windowClass.lpszClassName = win.className;
+    RegisterClassExW(&windowClass);
+}
+
+int runMessageLoop(HACCEL accelerators)
+{
+    MSG message;
+    for (;;) {
+        BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0) return static_cast<int>(message.wParam);
+        if (got == -1) return 0;
+        if (!TranslateAcceleratorW(message.hwnd, accelerators, &message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+}
+
+// ---- Helpers of the seam ---------------------------------------------------------------------
+
+HFONT listFont()
+{
+    if (win.listFont == nullptr) {
+        HDC screen = GetDC(nullptr);
+        int height = -MulDiv(10, GetDeviceCaps(screen, LOGPIXELSY), 72);
+        ReleaseDC(nullptr, screen);
+        win.listFont = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                   SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                   DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, ListFontFace);
+    }
+    return win.listFont;
+}
+
+LRESULT sendToList(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return win.list != nullptr ? SendMessageW(win.list, message, wParam, lParam) : LB_ERR;
+}
+
+// A deck of the search: a regular file whose name ends in ".txt" (a pattern match on the
+// name's short form alone, such as "notes.txt1", does not count).
+bool isDeckEntry(const WIN32_FIND_DATAW& found)
+{
+    if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) return false;
+    int length = lstrlenW(found.cFileName);
+    return length > 4 && lstrcmpiW(found.cFileName + length - 4, L".txt") == 0;
+}
+
+}  // namespace
+
+// ---- Entry point -----------------------------------------------------------------------------
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
+{
+    loadSettings();
+    LoadStringW(instance, TitleString, win.title, ResourceTextSize);
+    LoadStringW(instance, ClassNameString, win.className, ResourceTextSize);
+    win.search = INVALID_HANDLE_VALUE;
+    registerMainWindowClass(instance);
+    win.instance = instance;
+    armPaintCheck();
+    HWND window = CreateWindowExW(0, win.className, win.title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                  0, CW_USEDEFAULT, 0, nullptr, nullptr, instance, nullptr);
+    if (window == nullptr) return 0;
+    ShowWindow(window, showCommand);
+    UpdateWindow(window);
+    HACCEL accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(AcceleratorTable));
+    return runMessageLoop(accelerators);
+}
+
+// ---- Message boxes and the main window -------------------------------------------------------
+
+void platformMessageBox(BoxOwner owner, const char* text, const char* fileName,
+                        const char* caption)
+{
+    wchar_t wideText[BoxTextSize], wideCaption[ResourceTextSize * 2];
+    int length = widenCp932(text, wideText, BoxTextSize);
+    if (fileName != nullptr) widenUtf8(fileName, wideText + length, BoxTextSize - length);
+    if (caption != nullptr) widenCp932(caption, wideCaption, ResourceTextSize * 2);
+    HWND ownerWindow = (owner == OwnerMain && windowUsable()) ? win.mainWindow : nullptr;
+    MessageBoxW(ownerWindow, wideText, caption != nullptr ? wideCaption : nullptr, MB_OK);
+}
+
+void platformArmTimer(int timerId, int periodMs)
+{
+    if (windowUsable())
+        SetTimer(win.mainWindow, static_cast<UINT_PTR>(timerId), static_cast<UINT>(periodMs), nullptr);
+}
+
+void platformRequestRepaint()
+{
+    if (windowUsable()) InvalidateRect(win.mainWindow, nullptr, TRUE);
+}
+
+void platformRequestClose()
+{
+    if (windowUsable()) SendMessageW(win.mainWindow, WM_CLOSE, 0, 0);
+}
+
+void platformPostQuit(int exitCode) { PostQuitMessage(exitCode); }
+
+void platformSetWindowTitle(const char* title)
+{
+    wchar_t wide[WideTextSize];
+    widenUtf8(title, wide, WideTextSize);
+    if (windowUsable()) SetWindowTextW(win.mainWindow, wide);
+}
+
+uintptr_t platformCreateBackgroundBrush(Color color)
+{
+    return reinterpret_cast<uintptr_t>(CreateSolidBrush(static_cast<COLORREF>(color)));
+}
+
+// ---- The chooser's list control --------------------------------------------------------------
+
+void platformListCreate(int id, int x, int y, int w, int h)
+{
+    if (!windowUsable()) return;
+    platformListDestroy();
+    win.list = CreateWindowExW(0, L"LISTBOX", L"n", WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOTIFY,
+                               x, y, w, h, win.mainWindow,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), win.instance,
+                               nullptr);
+    if (win.list != nullptr) SendMessageW(win.list, WM_SETFONT, reinterpret_cast<WPARAM>(listFont()), FALSE);
+}
+
+// The list may be removed from inside its own notification (a click on an entry chooses the
+// deck at once), so it is hidden now and destroyed once that notification has returned.
+void platformListDestroy()
+{
+    HWND list = win.list;
+    if (list == nullptr) return;
+    win.list = nullptr;
+    bool hadFocus = GetFocus() == list;
+    if (GetCapture() == list) ReleaseCapture();
+    ShowWindow(list, SW_HIDE);
+    if (hadFocus && windowUsable()) SetFocus(win.mainWindow);  // keys reach the drill again
+    if (windowUsable()) PostMessageW(win.mainWindow, MessageDestroyList, reinterpret_cast<WPARAM>(list), 0);
+}
+
+void platformListAdd(const char* text)
+{
+    wchar_t wide[WideTextSize];
+    widenUtf8(text, wide, WideTextSize);
+    sendToList(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide));
+}
+
+int platformListCount() { return static_cast<int>(sendToList(LB_GETCOUNT, 0, 0)); }
+
+int platformListGetSelection() { return static_cast<int>(sendToList(LB_GETCURSEL, 0, 0)); }
+
+void platformListSetSelection(int index) { sendToList(LB_SETCURSEL, static_cast<WPARAM>(index), 0); }
+
+void platformListGetText(int index, char* buffer, int capacity)
+{
+    if (capacity <= 0) return;
+    buffer[0] = '\0';
+    LRESULT length = sendToList(LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length == LB_ERR || length >= WideTextSize) return;
+    wchar_t wide[WideTextSize];
+    if (sendToList(LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(wide)) == LB_ERR) return;
+    narrowToUtf8(wide, buffer, capacity);
+}
+
+// ---- Deck-file search ------------------------------------------------------------------------
+
+bool platformDeckSearchBegin()
+{
+    platformDeckSearchEnd();
+    win.search = FindFirstFileW(L"*.txt", &win.found);
+    if (win.search == INVALID_HANDLE_VALUE) return false;
+    while (!isDeckEntry(win.found))
+        if (!FindNextFileW(win.search, &win.found)) {
+            platformDeckSearchEnd();
+            return false;
+        }
+    win.searchFirstPending = true;
+    return true;
+}
+
+const char* platformDeckSearchNext()
+{
+    if (win.search == INVALID_HANDLE_VALUE) return nullptr;
+    if (!win.searchFirstPending) {
+        do {
+            if (!FindNextFileW(win.search, &win.found)) return nullptr;
+        } while (!isDeckEntry(win.found));
+    }
+    win.searchFirstPending = false;
+    narrowToUtf8(win.found.cFileName, win.foundName, sizeof win.foundName);
+    return win.foundName;
+}
+
+void platformDeckSearchEnd()
+{
+    if (win.search != INVALID_HANDLE_VALUE) FindClose(win.search);
+    win.search = INVALID_HANDLE_VALUE;
+    win.searchFirstPending = false;
+}
+
+// ---- Card view drawing -----------------------------------------------------------------------
+
+void platformBeginPaint()
+{
+    if (win.mainWindow != nullptr && win.paintDc == nullptr)
+        win.paintDc = BeginPaint(win.mainWindow, &win.paint);
+}
+
+void platformEndPaint()
+{
+    if (win.paintDc == nullptr) return;
+    EndPaint(win.mainWindow, &win.paint);
+    win.paintDc = nullptr;
+}
+
+void platformClientSize(int* width, int* height)
+{
+    RECT client = {0, 0, 0, 0};
+    if (win.mainWindow != nullptr) GetClientRect(win.mainWindow, &client);
+    *width = client.right;
+    *height = client.bottom;
+}
+
+int platformDrawText(const char* text, int left, int top, int right, int bottom, int fontSize,
+                     int weight, Color textColor, Color backColor)
+{
+    HDC dc = win.paintDc;
+    if (dc == nullptr) return 0;
+    wchar_t wide[WideTextSize];
+    int length = widenCp932(text, wide, WideTextSize);
+    HFONT font = CreateFontW(fontSize, 0, 0, 0, weight, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
+                             FIXED_PITCH | FF_MODERN, CardFontFace);
+    if (font != nullptr) ++win.fontsCreated;
+    HGDIOBJ previous = SelectObject(dc, font);
+    SetBkColor(dc, static_cast<COLORREF>(backColor));
+    SetTextColor(dc, static_cast<COLORREF>(textColor));
+    RECT box = {left, top, right, bottom};
+    DrawTextW(dc, wide, -1, &box, DT_WORD_ELLIPSIS | DT_NOPREFIX);
+    SIZE extent = {0, 0};
+    GetTextExtentPoint32W(dc, wide, length, &extent);
+    SelectObject(dc, previous);
+    if (font != nullptr) {
+        if (DeleteObject(font)) ++win.fontsDeleted;
+        else ++win.fontDeleteFailures;
+    }
+    ++win.textRuns;
+    return extent.cx;
+}

@@ -1,0 +1,27 @@
+// Private state of the Windows program: one record, owned by win32_main.cpp, alive for the run.
+#pragma once
+
+#include <windows.h>
+
+constexpr int ResourceTextSize = 100;  // the title and the class name, NUL included
+
+struct Win32State {
+    HINSTANCE instance;                     // kept for the list control and the About box
+    HWND mainWindow;                        // null before WM_NCCREATE and after WM_NCDESTROY
+    bool destroying;                        // WM_DESTROY has begun: no more window requests
+    HWND list;                              // the chooser's list, or null
+    HFONT listFont;                         // a font with Japanese glyphs for the list, made once
+    wchar_t title[ResourceTextSize];        // string 103
+    wchar_t className[ResourceTextSize];    // string 109
+    HDC paintDc;                            // the device context of the paint under way, or null
+    PAINTSTRUCT paint;
+    HANDLE search;                          // the deck search under way, or INVALID_HANDLE_VALUE
+    bool searchFirstPending;                // the first match of the search is not yet handed out
+    WIN32_FIND_DATAW found;
+    char foundName[MAX_PATH * 3 + 1];       // the last name handed out, in UTF-8
+    // Paint check of the test build: counts fonts made and released by the card view.
+    long fontsCreated;
+    long fontsDeleted;
+    long fontDeleteFailures;
+    long textRuns;
+};
