@@ -10,7 +10,9 @@ jobs=$(nproc)
 bash scripts/install-deps.sh
 
 rm -rf build
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The release build's e2e test runs the Windows program (built below) under Wine.
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DZELVO_WIN_EXE="$root/build/win/src/app/win32/zelvo.exe" >/dev/null
 cmake --build build/release -j"$jobs"
 
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DZELVO_SANITIZE=ON >/dev/null

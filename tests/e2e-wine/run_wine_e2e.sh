@@ -1,0 +1,237 @@
+#!/usr/bin/env bash
+# End to end: zelvo.exe under Wine on a private Xvfb display, driven with xdotool.
+#   1. a first start creates ini.ini with the thirteen default keys; Alt+F4 closes it, exit 0;
+#   2. Alt+"/" and Alt+"?" open the About box, Enter and Escape close it;
+#   3. a lesson driven by keys writes its marks into a deck with a Japanese name, in CR LF;
+#   4. the repeated-paint check: a thousand paints leave the GDI objects as they were.
+# Usage: run_wine_e2e.sh ZELVO_EXE WORK_FOLDER    (exit 77: skipped)
+set -uo pipefail
+
+exe=${1:-}
+work=${2:-}
+if [ -z "$exe" ] || [ ! -f "$exe" ]; then
+  echo "SKIP: no zelvo.exe at '${exe}' (build build/win first)"
+  exit 77
+fi
+exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
+wine=$(command -v wine || command -v wine64 || ls /usr/lib/wine/wine64 2>/dev/null || true)
+for tool in "$wine" Xvfb xdotool iconv; do
+  if [ -z "$tool" ] || ! command -v "$tool" >/dev/null; then
+    echo "SKIP: missing ${tool:-wine}"
+    exit 77
+  fi
+done
+wineserver=$(command -v wineserver || ls "$(dirname "$wine")"/wineserver 2>/dev/null || true)
+
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+export WINEPREFIX="$work/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+runs=$(mktemp -d /tmp/zelvo-wine-XXXXXX)
+failures=0
+xvfb_pid=""
+
+cleanup() {
+  [ -n "$wineserver" ] && "$wineserver" -k >/dev/null 2>&1
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$runs"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+# Polls `$@` every 0.2 s for at most $1 seconds; true when it succeeded.
+wait_for() {
+  local limit=$1; shift
+  local tries=$((limit * 5))
+  while [ $tries -gt 0 ]; do
+    "$@" && return 0
+    sleep 0.2
+    tries=$((tries - 1))
+  done
+  return 1
+}
+
+window_named() { xdotool search --name "^$1\$" 2>/dev/null | head -1; }
+has_window() { [ -n "$(window_named "$1")" ]; }
+no_window() { [ -z "$(window_named "$1")" ]; }
+
+# Gives the X focus to the window named $1 (there is no window manager) and types keys.
+keys_to() {
+  local name=$1; shift
+  local id
+  id=$(window_named "$name")
+  [ -n "$id" ] || return 1
+  xdotool windowfocus "$id" 2>/dev/null
+  sleep 0.3
+  xdotool key --delay 120 "$@"
+}
+
+start_display() {
+  local n
+  for n in $(seq 70 99); do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=":$n"
+    if wait_for 10 xdotool getdisplaygeometry >/dev/null 2>&1; then return 0; fi
+    kill "$xvfb_pid" 2>/dev/null
+    xvfb_pid=""
+  done
+  return 1
+}
+
+# The prefix lives in the build folder and is made once. The program's Japanese font names are
+# mapped to the IPA fonts, and the dialog fonts link to them, so Japanese text shows.
+prepare_prefix() {
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "creating the Wine prefix (first start is slow)"
+    timeout 300 "$wine" wineboot -i >/dev/null 2>&1 || { echo "wineboot failed"; return 1; }
+  fi
+  local reg="$work/fonts.reg"
+  {
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+    printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
+    printf '"\xef\xbc\xad\xef\xbc\xb3 \xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf"="IPAGothic"\r\n'
+    printf '"MS Gothic"="IPAGothic"\r\n"MS UI Gothic"="IPAPGothic"\r\n\r\n'
+    printf '[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink]\r\n'
+    for face in Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif"; do
+      printf '"%s"=hex(7):%s\r\n' "$face" \
+        "$(printf 'ipag.ttf,IPAGothic\0\0' | iconv -f UTF-8 -t UTF-16LE | od -An -tx1 | tr -s ' \n' ',' | sed 's/^,//;s/,$//')"
+    done
+  } | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$reg"
+  (cd "$work" && timeout 120 "$wine" regedit /S "$(basename "$reg")" >/dev/null 2>&1 <&-) || true
+  [ -n "$wineserver" ] && timeout 60 "$wineserver" -w
+  return 0
+}
+
+# A deck of three cards in CP932 (the third with two marks already), saved with LF endings.
+write_deck() {
+  printf '%s\n' '貸す' 'ペンを貸してくれますか?' 'To lend.' '' \
+    '@borrow' 'May I borrow it?' '借りる.' '' \
+    '本' '本を読む!' 'book.' '○×' | iconv -f UTF-8 -t CP932 >"$1"
+}
+
+count_bytes() { LC_ALL=C grep -o "$1" "$2" | wc -l; }
+
+# Starts the program in folder $1 (extra environment in $2...); sets `pid`.
+start_program() {
+  local folder=$1; shift
+  (cd "$folder" && exec env "$@" "$wine" "$exe") >/dev/null 2>&1 &
+  pid=$!
+}
+
+running() { kill -0 "$pid" 2>/dev/null; }
+stopped() { ! running; }
+
+# Waits at most $1 seconds for the program to end; sets `code` to its exit code, or "timeout".
+program_exit() {
+  if wait_for "$1" stopped; then
+    wait "$pid"
+    code=$?
+  else
+    kill "$pid" 2>/dev/null
+    code=timeout
+  fi
+}
+
+check_defaults() {
+  local ini=$1 expected
+  expected=$'[PrivateProfile]\nFileNumber=0\nWait=30000\nWaitAuto=2000\nFontSize=20\n[Font]\nred=255\ngreen=255\nblue=255\n[Background]\nred=128\ngreen=128\nblue=128\n[Highlight]\nred=255\ngreen=0\nblue=0'
+  local keys
+  keys=$(tr -d '\r' <"$ini" | grep -c '=')
+  [ "$keys" -eq 13 ] || { fail "ini.ini has $keys keys, not 13"; return; }
+  # Order within the file is the profile service's; compare each section's keys as a set.
+  local got want
+  got=$(tr -d '\r' <"$ini" | awk '/^\[/{s=$0;next} NF{print s" "$0}' | sort)
+  want=$(printf '%s\n' "$expected" | awk '/^\[/{s=$0;next} NF{print s" "$0}' | sort)
+  [ "$got" = "$want" ] && pass "ini.ini holds the thirteen defaults" || fail "ini.ini: $(tr -d '\r' <"$ini" | tr '\n' ' ')"
+}
+
+first_start() {
+  local folder="$runs/first"
+  mkdir -p "$folder"
+  write_deck "$folder/deck.txt"
+  cp "$folder/deck.txt" "$runs/deck.orig"
+  start_program "$folder"
+  wait_for 90 has_window Zelvo || { fail "no main window within 90 s"; kill "$pid" 2>/dev/null; return; }
+  pass "main window titled Zelvo"
+  [ -f "$folder/ini.ini" ] && check_defaults "$folder/ini.ini" || fail "no ini.ini"
+  keys_to Zelvo alt+F4
+  program_exit 30
+  [ "$code" = 0 ] && pass "Alt+F4 in the chooser: exit code 0" || fail "exit code $code after Alt+F4"
+  cmp -s "$folder/deck.txt" "$runs/deck.orig" && pass "deck untouched by the chooser" || fail "deck changed"
+}
+
+about_box() {
+  local about=$'\xe3\x83\x90\xe3\x83\xbc\xe3\x82\xb8\xe3\x83\xa7\xe3\x83\xb3\xe6\x83\x85\xe5\xa0\xb1 Zelvo'
+  local open=$1 close=$2
+  keys_to Zelvo "$open"
+  if wait_for 10 has_window "$about"; then pass "$open opens the About box"; else fail "$open: no About box"; return; fi
+  keys_to "$about" "$close"
+  wait_for 10 no_window "$about" && pass "$close closes the About box" || fail "$close left the About box open"
+}
+
+lesson() {
+  local folder="$runs/lesson" deck=$'\xe5\x8d\x98\xe8\xaa\x9e.txt'  # 単語.txt
+  mkdir -p "$folder"
+  write_deck "$folder/$deck"
+  # A long idle time, so that the automatic mode stays out of the way of the keys.
+  printf '[PrivateProfile]\r\nFileNumber=0\r\nWait=600000\r\nWaitAuto=2000\r\n' >"$folder/ini.ini"
+  start_program "$folder" ZELVO_PAINT_CHECK="$runs/paint-report.log"
+  wait_for 90 has_window Zelvo || { fail "no main window within 90 s"; kill "$pid" 2>/dev/null; return; }
+  about_box alt+slash Return
+  about_box alt+question Escape
+  keys_to Zelvo Return
+  wait_for 10 has_window "$deck" && pass "choosing sets the title to the deck's name" || fail "title is not $deck"
+  keys_to "$deck" Return   # loads the deck: the first question
+  sleep 1
+  import -window root "$work/wine-question.png" 2>/dev/null
+  keys_to "$deck" x Return # did not know it, then on to the next card
+  local presses=0
+  while running && [ $presses -lt 40 ]; do
+    keys_to "$deck" Return 2>/dev/null
+    presses=$((presses + 1))
+    sleep 0.3
+  done
+  program_exit 30
+  [ "$code" = 0 ] && pass "lesson ended by keys: exit code 0" || fail "lesson: exit code $code"
+  local file="$folder/$deck"
+  local rights wrongs
+  rights=$(count_bytes $'\x81\x9b' "$file")
+  wrongs=$(count_bytes $'\x81\x7e' "$file")
+  if [ "$rights" -gt 1 ] && [ "$wrongs" -gt 1 ]; then pass "marks written (○ $rights, × $wrongs)"
+  else fail "marks not written (○ $rights, × $wrongs)"; fi
+  [ "$(LC_ALL=C grep -c -v $'\r$' "$file")" -eq 0 ] && pass "saved deck ends every line in CR LF" || fail "LF without CR in the saved deck"
+  ls "$folder" | grep -q '\.tmp$' && fail "a temporary file was left behind" || pass "no temporary file left"
+  paint_report "$runs/paint-report.log"
+}
+
+paint_report() {
+  local report=$1
+  [ -f "$report" ] || { fail "no paint report"; return; }
+  tr -d '\r' <"$report" | sed 's/^/  /'
+  value() { tr -d '\r' <"$report" | awk -v k="$1" '$1==k{print $2}'; }
+  local before after created deleted failed paints
+  before=$(value gdi-before); after=$(value gdi-after); paints=$(value paints)
+  created=$(value fonts-created); deleted=$(value fonts-deleted); failed=$(value delete-failures)
+  [ "$paints" -ge 1000 ] && [ "$created" -ge 1000 ] && [ "$created" = "$deleted" ] && [ "$failed" = 0 ] \
+    && pass "$paints paints: $created fonts made, as many released" \
+    || fail "paint check: paints $paints, fonts $created made, $deleted released, $failed failed"
+  if [ "$before" -gt 0 ]; then
+    [ "$after" -le "$before" ] && pass "GDI objects flat: $before before, $after after" \
+      || fail "GDI objects grew from $before to $after"
+  else
+    echo "note: GetGuiResources reports 0 here (not implemented by this Wine); font balance checked instead"
+  fi
+}
+
+start_display || { echo "SKIP: no X display could be started"; exit 77; }
+prepare_prefix || { fail "the Wine prefix could not be made"; exit 1; }
+first_start
+lesson
+[ $failures -eq 0 ] && echo "all Wine end-to-end checks passed" || echo "$failures check(s) failed"
+[ $failures -eq 0 ]
