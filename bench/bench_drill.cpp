@@ -94,5 +94,3 @@ void BM_LoadSettingsFullFile(benchmark::State& state)
 BENCHMARK(BM_LoadSettingsFullFile)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();
