@@ -15,14 +15,24 @@ const char MarkStar[3] = "\x81\x99";
 
 namespace {
 
-// Puts the ending of `line` into `ending` and returns true, or returns false and leaves it.
-bool findEnding(const char* line, char ending[3])
+// Puts the ending of `line`, `n` bytes long, into `ending` and returns its length, or returns 0
+// and leaves it.
+size_t findEnding(const char* line, size_t n, char ending[3])
 {
-    size_t n = std::strlen(line);
-    if (n == 0 || line[n - 1] != '\n') return false;
-    if (n >= 2 && line[n - 2] == '\r') std::memcpy(ending, "\r\n", 3);
-    else std::memcpy(ending, "\n", 2);
-    return true;
+    if (n == 0 || line[n - 1] != '\n') return 0;
+    if (n >= 2 && line[n - 2] == '\r') {
+        std::memcpy(ending, "\r\n", 3);
+        return 2;
+    }
+    std::memcpy(ending, "\n", 2);
+    return 1;
+}
+
+size_t checkEnding(const char* line, size_t n, char ending[3])
+{
+    size_t k = findEnding(line, n, ending);
+    if (k == 0) showMessage(OwnerNone, TextRnCheckerError, nullptr);
+    return k;
 }
 
 bool isSentenceMark(char c) { return c == '.' || c == '?' || c == '!'; }
@@ -37,20 +47,17 @@ bool startsWithMark(const char* text)
 
 }  // namespace
 
-void rnChecker(const char* line, char ending[3])
-{
-    if (!findEnding(line, ending)) showMessage(OwnerNone, TextRnCheckerError, nullptr);
-}
+void rnChecker(const char* line, char ending[3]) { checkEnding(line, std::strlen(line), ending); }
 
-void rnCheckerSilent(const char* line, char ending[3]) { findEnding(line, ending); }
+void rnCheckerSilent(const char* line, char ending[3]) { findEnding(line, std::strlen(line), ending); }
 
 bool isSentenceEnd(const char* line)
 {
     char ending[LineEndingSize] = "";
-    rnChecker(line, ending);
-    size_t k = std::strlen(ending);
+    size_t n = std::strlen(line);
+    size_t k = checkEnding(line, n, ending);
     if (k == 0) return false;
-    size_t t = std::strlen(line) - k;
+    size_t t = n - k;
     if (t == 0) return false;
     char c = line[t - 1];
     if (isSentenceMark(c)) return true;
@@ -65,8 +72,7 @@ bool isHistoryLine(const char* line)
     std::memcpy(copy, line, n);
     copy[n] = '\0';
     char ending[LineEndingSize] = "";
-    rnChecker(copy, ending);
-    copy[std::strlen(copy) - std::strlen(ending)] = '\0';
+    copy[n - checkEnding(copy, n, ending)] = '\0';
     const char* p = copy;
     for (int pass = 0; pass < settings.resultLength; ++pass) {
         if (*p == '\0') return true;

@@ -38,6 +38,42 @@ int nextByte(DeckStream* s)
     return '\r';
 }
 
+// Takes what the buffer holds of the current line, at most `want` bytes as text mode delivers
+// them. Returns the bytes stored; sets *done when the line is complete (its LF or the limit).
+int takeFromBuffer(DeckStream* s, char* out, int want, bool* done)
+{
+    const char* run = s->buffer + s->pos;
+    int avail = s->len - s->pos;
+    // One raw byte more than wanted: a CR LF pair gives one byte, so it may end right there.
+    int scan = avail < want + 1 ? avail : want + 1;
+    const void* lf = std::memchr(run, '\n', static_cast<size_t>(scan));
+    if (lf) {
+        int i = static_cast<int>(static_cast<const char*>(lf) - run);
+        *done = true;
+        if (i >= 1 && run[i - 1] == '\r') {
+            std::memcpy(out, run, static_cast<size_t>(i - 1));
+            out[i - 1] = '\n';
+            s->pos += i + 1;
+            return i;
+        }
+        int take = i < want ? i + 1 : want;
+        std::memcpy(out, run, static_cast<size_t>(take));
+        s->pos += take;
+        return take;
+    }
+    if (scan > want) {
+        *done = true;
+        std::memcpy(out, run, static_cast<size_t>(want));
+        s->pos += want;
+        return want;
+    }
+    // The buffer ends inside the line. A CR at its very end waits: its LF may come next.
+    int take = run[avail - 1] == '\r' ? avail - 1 : avail;
+    std::memcpy(out, run, static_cast<size_t>(take));
+    s->pos += take;
+    return take;
+}
+
 }  // namespace
 
 bool deckStreamOpen(DeckStream* s, const char* name)
@@ -51,24 +87,20 @@ bool deckStreamOpen(DeckStream* s, const char* name)
 int deckStreamReadLine(DeckStream* s, char* slot)
 {
     int count = 0;
-    while (count < ReadChunkBytes) {
+    bool done = false;
+    while (!done && count < ReadChunkBytes) {
         if (!fill(s)) {
             s->atEnd = true;
             break;
         }
-        // Copy the run of plain bytes at once; CR and LF need a closer look.
-        const char* run = s->buffer + s->pos;
-        int room = s->len - s->pos;
-        if (room > ReadChunkBytes - count) room = ReadChunkBytes - count;
-        int i = 0;
-        while (i < room && run[i] != '\n' && run[i] != '\r') ++i;
-        std::memcpy(slot + count, run, static_cast<size_t>(i));
-        count += i;
-        s->pos += i;
-        if (i == room) continue;
-        int c = nextByte(s);
-        slot[count++] = static_cast<char>(c);
-        if (c == '\n') break;
+        if (s->buffer[s->pos] == '\r' && s->len - s->pos == 1) {
+            // A CR that ended the previous buffer: pair it with what the next one begins with.
+            int c = nextByte(s);
+            slot[count++] = static_cast<char>(c);
+            done = c == '\n';
+            continue;
+        }
+        count += takeFromBuffer(s, slot + count, ReadChunkBytes - count, &done);
     }
     slot[count] = '\0';
     return count;
