@@ -1,0 +1,148 @@
+// Deck load and save beside the plain file operations on the same bytes, in the same run:
+// the load (read, cut into cards, priorities) against open + read + close of the deck file, and
+// the save (format, atomic replacement) against a plain temporary file, write, fsync, rename.
+// The deck needs 499 reads, the most a loadable deck can need. The folder is a fresh one under
+// $ZELVO_BENCH_DIR (default /tmp), so the flushes cost what they cost on that file system.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/scripted/scripted_platform.h"
+#include "common/shared.h"
+#include "deck/deck_file.h"
+#include "deck/deck_stream.h"
+
+namespace {
+
+constexpr int CardsInDeck = 124;
+
+// 124 cards of four lines, two of them with a question on two lines: 498 lines and the final
+// read that finds nothing.
+std::string benchDeck()
+{
+    std::string deck;
+    for (int c = 0; c < CardsInDeck; ++c) {
+        std::string word = "word" + std::to_string(c);
+        deck += word + "\r\n";
+        if (c < 2) deck += "A question that runs on\r\n";
+        deck += "Do you know how to use " + word + " in a sentence like this one?\r\n";
+        deck += "The answer to card " + std::to_string(c) + " is a short translation.\r\n";
+        for (int m = 0; m < 10; ++m) deck += (c + m) % 3 ? "\x81\x9b" : "\x81\x7e";
+        deck += "\r\n";
+    }
+    return deck;
+}
+
+const std::string& deckBytes()
+{
+    static const std::string bytes = benchDeck();
+    return bytes;
+}
+
+// Creates the folder, enters it and writes the deck once for the whole run.
+void enterBenchFolder()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    const char* base = std::getenv("ZELVO_BENCH_DIR");
+    std::string pattern = std::string(base ? base : "/tmp") + "/zelvo-bench-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) std::abort();
+    FILE* file = std::fopen("deck.txt", "wb");
+    if (!file || std::fwrite(deckBytes().data(), 1, deckBytes().size(), file) != deckBytes().size())
+        std::abort();
+    std::fclose(file);
+}
+
+void startLoad()
+{
+    std::snprintf(deckFileName, sizeof deckFileName, "deck.txt");
+    drillState = FileChosen;
+}
+
+void BM_DeckLoad(benchmark::State& state)
+{
+    enterBenchFolder();
+    resetProgramState();
+    scripted::reset();
+    for (auto _ : state) {
+        startLoad();
+        benchmark::DoNotOptimize(loadDeck(13));
+    }
+    // The deck must be what it claims to be, or the figure means nothing.
+    if (lineCount != 499 || cardCount != CardsInDeck || !scripted::boxes().empty())
+        state.SkipWithError("the bench deck did not load cleanly");
+}
+
+// The file layer alone: the reads into the slots, without cutting them into cards.
+void BM_DeckReadSlots(benchmark::State& state)
+{
+    enterBenchFolder();
+    static DeckStream stream;
+    for (auto _ : state) {
+        if (!deckStreamOpen(&stream, "deck.txt")) state.SkipWithError("open failed");
+        int slots = 0;
+        while (!stream.atEnd && slots < LineSlotCount) deckStreamReadLine(&stream, lineTable[slots++]);
+        deckStreamClose(&stream);
+        benchmark::DoNotOptimize(slots);
+    }
+}
+
+void BM_PlainRead(benchmark::State& state)
+{
+    enterBenchFolder();
+    static char buffer[1 << 16];
+    for (auto _ : state) {
+        int fd = open("deck.txt", O_RDONLY);
+        ssize_t total = 0;
+        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) total += n;
+        close(fd);
+        benchmark::DoNotOptimize(total);
+    }
+}
+
+void BM_DeckSave(benchmark::State& state)
+{
+    enterBenchFolder();
+    resetProgramState();
+    scripted::reset();
+    startLoad();
+    if (loadDeck(13) != LoadDone) state.SkipWithError("the bench deck did not load");
+    drillState = Question;
+    for (auto _ : state) saveDeck();
+    if (!scripted::boxes().empty()) state.SkipWithError("a save failed");
+}
+
+// The plain atomic write; with state.range(0) set, also the flush of the folder after the
+// rename, which the save does so that the rename itself survives a crash.
+void BM_PlainAtomicWrite(benchmark::State& state)
+{
+    enterBenchFolder();
+    const std::string& bytes = deckBytes();
+    bool flushFolder = state.range(0) != 0;
+    for (auto _ : state) {
+        int fd = open("plain.tmp", O_WRONLY | O_CREAT | O_EXCL, 0644);
+        bool ok = fd >= 0 && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+                  fsync(fd) == 0;
+        close(fd);
+        if (!ok || rename("plain.tmp", "plain.txt") != 0) state.SkipWithError("plain write failed");
+        if (flushFolder) {
+            int folder = open(".", O_RDONLY | O_DIRECTORY);
+            fsync(folder);
+            close(folder);
+        }
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_DeckLoad);
+BENCHMARK(BM_DeckReadSlots);
+BENCHMARK(BM_PlainRead);
+BENCHMARK(BM_DeckSave)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainAtomicWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();
