@@ -145,4 +145,3 @@ BENCHMARK(BM_DeckReadSlots);
 BENCHMARK(BM_PlainRead);
 BENCHMARK(BM_DeckSave)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainAtomicWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
