@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
-"""Draws the program icon and writes it as a Windows icon file with eight images:
-32x32 and 16x16 at 4 bits, 48/32/16 at 8 bits, 48/32/16 at 32 bits (alpha).
+"""Writes the program icon as a Windows icon file with eight images: 32x32 and 16x16 at
+4 bits, 48/32/16 at 8 bits, 48/32/16 at 32 bits (alpha).
 
-The drawing is a cloze card: a white card with a navy frame, a row of text with its keyword
+The images come from the program's PNG icons (data/icons/zelvo-16/32/48.png, read through
+ImageMagick's convert) when they are there; the palette images take the nearest palette colour.
+Otherwise the script draws its own: a cloze card: a white card with a navy frame, a row of text with its keyword
 hidden under a red bar, a second row, and a red circle mark. Every colour is one of the sixteen
 standard colours, so the palette images show the drawing exactly.
 
 Usage: python3 scripts/make-icon.py [output]   (default src/app/win32/zelvo.ico)
 """
+import os
+import subprocess
 import struct
 import sys
 
@@ -71,6 +75,44 @@ def render(size):
     return rows
 
 
+def palette_256(rows):
+    """The sixteen standard colours, then the image's own most frequent colours."""
+    counts = {}
+    for row in rows:
+        for colour, alpha in row:
+            if colour is not None and alpha >= 128 and colour not in PALETTE:
+                counts[colour] = counts.get(colour, 0) + 1
+    own = sorted(counts, key=counts.get, reverse=True)[:256 - len(PALETTE)]
+    return (PALETTE + own + [(0, 0, 0)] * 256)[:256]
+
+
+def nearest(colour, palette):
+    return min(range(len(palette)),
+               key=lambda i: sum((a - b) ** 2 for a, b in zip(colour, palette[i])))
+
+
+def from_png(path, size):
+    """Rows of (colour or None, alpha) read from a PNG of `size` pixels."""
+    raw = subprocess.run(["convert", path, "-resize", f"{size}x{size}!", "-depth", "8", "rgba:-"],
+                         check=True, capture_output=True).stdout
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            r, g, b, a = raw[4 * (y * size + x):4 * (y * size + x) + 4]
+            row.append(((r, g, b), a) if a else (None, 0))
+        rows.append(row)
+    return rows
+
+
+PNG_FOLDER = "data/icons"
+
+
+def source(size):
+    path = os.path.join(PNG_FOLDER, f"zelvo-{size}.png")
+    return from_png(path, size) if os.path.exists(path) else render(size)
+
+
 def padded(data, width_bytes):
     return data + b"\0" * ((4 - width_bytes % 4) % 4)
 
@@ -93,7 +135,8 @@ def pixels(rows, size, bits):
             line = b"".join(struct.pack("BBBB", c[2], c[1], c[0], a) if c else b"\0\0\0\0"
                             for c, a in row)
         else:
-            indices = [PALETTE.index(c) if c and a >= 128 else 0 for c, a in row]
+            palette = PALETTE if bits == 4 else palette_256(rows)
+            indices = [nearest(c, palette) if c and a >= 128 else 0 for c, a in row]
             if bits == 8:
                 line = bytes(indices)
             else:
@@ -103,10 +146,10 @@ def pixels(rows, size, bits):
 
 
 def image(size, bits):
-    rows = render(size)
+    rows = source(size)
     colours = {4: 16, 8: 256}.get(bits, 0)
     palette = b"".join(struct.pack("BBBB", b, g, r, 0) for r, g, b in
-                       (PALETTE + [(0, 0, 0)] * 256)[:colours])
+                       (PALETTE if bits == 4 else palette_256(rows))[:colours])
     body = pixels(rows, size, bits) + and_mask(rows, size)
     header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, bits, 0, len(body), 0, 0,
                          colours, 0)
