@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Start-up of the Windows program under Wine beside the Linux program, measured the same way on
+# one Xvfb, alternated run by run: the time from the start of the process to its window being
+# shown (polled with xdotool), then closed as a window manager's close button does.
+# Wine's server is kept running between runs (warm starts); one cold start is measured first.
+# Usage: bench/startup_wine.sh LINUX-BUILD-DIR ZELVO-EXE [RUNS]
+# The Wine prefix of the e2e test is used (LINUX-BUILD-DIR/tests/e2e-wine/wineprefix).
+set -euo pipefail
+build=$(cd "$1" && pwd) exe=$(cd "$(dirname "$2")" && pwd)/$(basename "$2") runs=${3:-11}
+here=$(cd "$(dirname "$0")/.." && pwd)
+wine=$(command -v wine || command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo "$(dirname "$wine")/wineserver")
+export WINEPREFIX="$build/tests/e2e-wine/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+[ -f "$WINEPREFIX/system.reg" ] || { echo "no Wine prefix: run the e2e_wine test first"; exit 1; }
+work=$(mktemp -d) xvfb_pid=
+trap '"$wineserver" -k 2>/dev/null; [ -n "$xvfb_pid" ] && kill "$xvfb_pid"; rm -rf "$work"' EXIT
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+until [ -s "$work/display" ]; do sleep 0.05; done
+export DISPLAY=":$(cat "$work/display")"
+mkdir "$work/decks" && cp "$here"/samples/*.txt "$work/decks/"
+
+# One run: prints the milliseconds from the start to the shown window.
+measure() {
+  local start id= shown
+  start=$(date +%s%N)
+  (cd "$work/decks" && exec "$@" >/dev/null 2>&1) &
+  local pid=$!
+  while [ -z "$id" ]; do
+    id=$(xdotool search --onlyvisible --name '^Zelvo$' 2>/dev/null | head -1) || true
+  done
+  shown=$(date +%s%N)
+  sleep 0.3
+  "$build/tests/e2e/send_close" "$id"
+  wait "$pid"
+  echo $(( (shown - start) / 1000000 ))
+}
+median() { sort -n | awk '{a[NR]=$1} END{print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
+
+"$wineserver" -k 2>/dev/null || true
+echo "wine, cold start (no Wine server running): $(measure "$wine" "$exe") ms"
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -p
+for i in $(seq "$runs"); do
+  measure "$build/src/app/fltk/zelvo" >>"$work/linux"
+  measure "$wine" "$exe" >>"$work/wine"
+done
+l=$(median <"$work/linux") w=$(median <"$work/wine")
+echo "linux program: $l ms; zelvo.exe under wine (warm): $w ms (medians of $runs)"
+echo "ratio wine/linux: $(awk -v a="$w" -v b="$l" 'BEGIN{printf "%.1f", a/b}')x"
+echo "zelvo.exe size: $(stat -c %s "$exe") bytes"
