@@ -3,7 +3,8 @@
 #   1. a first start creates ini.ini with the thirteen default keys; Alt+F4 closes it, exit 0;
 #   2. Alt+"/" and Alt+"?" open the About box, Enter and Escape close it;
 #   3. a lesson driven by keys writes its marks into a deck with a Japanese name, in CR LF;
-#   4. the repeated-paint check: a thousand paints leave the GDI objects as they were.
+#   4. Alt+F4 in the middle of a lesson saves the deck and ends with exit code 0;
+#   5. the repeated-paint check: a thousand paints leave the GDI objects as they were.
 # Usage: run_wine_e2e.sh ZELVO_EXE WORK_FOLDER    (exit 77: skipped)
 set -uo pipefail
 
@@ -210,6 +211,25 @@ lesson() {
   paint_report "$runs/paint-report.log"
 }
 
+# Closing the window in the middle of a lesson saves the deck with the answers given so far.
+close_in_question() {
+  local folder="$runs/close"
+  mkdir -p "$folder"
+  write_deck "$folder/deck.txt"
+  printf '[PrivateProfile]\r\nFileNumber=0\r\nWait=600000\r\nWaitAuto=2000\r\n' >"$folder/ini.ini"
+  start_program "$folder"
+  wait_for 90 has_window Zelvo || { fail "no main window within 90 s"; kill "$pid" 2>/dev/null; return; }
+  keys_to Zelvo Return
+  wait_for 10 has_window deck.txt || { fail "deck not chosen"; kill "$pid" 2>/dev/null; return; }
+  keys_to deck.txt Return x   # load, then a wrong answer: the card's answer is shown
+  sleep 0.5
+  keys_to deck.txt alt+F4
+  program_exit 30
+  [ "$code" = 0 ] && pass "Alt+F4 during a lesson: exit code 0" || fail "exit code $code after Alt+F4 in a lesson"
+  [ "$(count_bytes $'\x81\x7e' "$folder/deck.txt")" -eq 2 ] && pass "closing mid-lesson saved the answer" \
+    || fail "closing mid-lesson: the wrong answer is not in the deck"
+}
+
 paint_report() {
   local report=$1
   [ -f "$report" ] || { fail "no paint report"; return; }
@@ -233,5 +253,6 @@ start_display || { echo "SKIP: no X display could be started"; exit 77; }
 prepare_prefix || { fail "the Wine prefix could not be made"; exit 1; }
 first_start
 lesson
+close_in_question
 [ $failures -eq 0 ] && echo "all Wine end-to-end checks passed" || echo "$failures check(s) failed"
 [ $failures -eq 0 ]
