@@ -178,6 +178,23 @@ TEST_F(DeckSave, ASecondSaveOfTheSameLoadIsAcceptedAndKeepsThePermissions)
     EXPECT_EQ(folderNames(), Strings{"deck.txt"});
 }
 
+TEST_F(DeckSave, ASaveGoesThroughALinkToTheFileThatWasRead)
+{
+    std::filesystem::create_directory("decks");
+    writeFile("decks/real.txt", OriginalDeck);
+    ASSERT_EQ(symlink("decks/real.txt", "deck.txt"), 0);
+    ASSERT_EQ(load("deck.txt"), LoadDone);
+    drillState = Answer;
+    recordMark(lineTable[cardTable[0].historyLine], MarkWrong);
+    saveDeck();
+    EXPECT_TRUE(scripted::boxes().empty());
+    EXPECT_TRUE(std::filesystem::is_symlink("deck.txt"));
+    EXPECT_EQ(readFile("decks/real.txt"), SavedDeck);
+    EXPECT_EQ(folderNames(), (Strings{"deck.txt", "decks"}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("decks"),
+                            std::filesystem::directory_iterator()), 1);
+}
+
 // Runs `save` as a user who may not write `readOnly` (the deck or the folder): as root in a
 // child that drops to nobody, since root may write anything; otherwise by taking away the
 // write permission. Returns the texts of the boxes shown.

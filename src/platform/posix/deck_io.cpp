@@ -2,7 +2,9 @@
 // replacement (temporary file in the same folder, flushed, renamed over the deck, folder
 // flushed). Every system call goes through posixIo so that tests can make any of them fail.
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,7 +17,7 @@ namespace {
 int realOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 
 constexpr PosixIo RealIo = {realOpen, ::read, ::write, ::fsync, ::rename, ::unlink,
-                            ::fstat, ::stat, ::fchmod, ::close, ::access};
+                            ::fstat, ::stat, ::fchmod, ::close, ::access, ::lstat};
 
 constexpr int PathCapacity = 4096;
 constexpr int TempAttempts = 100;
@@ -50,11 +52,21 @@ bool splitPath(const char* name, char* folder, const char** base)
     return true;
 }
 
+// The file a save must replace: a link is written through to the file it names, as a write in
+// place would, so the file that was read is the one that changes and the link stays.
+const char* replaceTarget(const char* name, char resolved[PATH_MAX])
+{
+    struct stat info;
+    if (posixIo.lstat(name, &info) == 0 && S_ISLNK(info.st_mode) && ::realpath(name, resolved))
+        return resolved;
+    return name;
+}
+
 // Creates a new, unique temporary file beside the deck; -1 when none can be created.
 int createTemp(const char* folder, const char* base, mode_t mode, char* tempName)
 {
     for (int attempt = 0; attempt < TempAttempts; ++attempt) {
-        int n = std::snprintf(tempName, PathCapacity, "%s/.%s.%ld.%u.tmp", folder, base,
+        int n = std::snprintf(tempName, PathCapacity, "%s/.%.100s.%ld.%u.tmp", folder, base,
                               static_cast<long>(getpid()), tempCounter++);
         if (n <= 0 || n >= PathCapacity) return -1;
         int fd = posixIo.open(tempName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -153,8 +165,9 @@ void platformCloseRead(PlatformFile file) { posixIo.close(static_cast<int>(file)
 ReplaceResult platformReplaceFile(const char* name, const char* bytes, size_t length,
                                   const FileStamp* expected, FileStamp* written)
 {
-    char folder[PathCapacity], tempName[PathCapacity];
+    char folder[PathCapacity], tempName[PathCapacity], resolved[PATH_MAX];
     const char* base = nullptr;
+    name = replaceTarget(name, resolved);
     struct stat old;
     bool exists = false;
     if (!splitPath(name, folder, &base) || !mayReplace(name, folder, &exists, &old))

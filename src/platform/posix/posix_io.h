@@ -18,6 +18,7 @@ struct PosixIo {
     int (*fchmod)(int fd, mode_t mode);
     int (*close)(int fd);
     int (*access)(const char* path, int mode);
+    int (*lstat)(const char* path, struct stat* info);
 };
 
 // The table in use; starts as the real system calls.
