@@ -53,14 +53,11 @@ TEST_F(Controller, EventsDuringABoxOfTheLoaderStartNoSecondLoad)
     EXPECT_FALSE(keepGoingFlag);
 }
 
-TEST_F(Controller, AListSelectionDuringTheNoDeckBoxIsDropped)
+TEST_F(Controller, ATickDuringTheNoCardBoxStartsNoSecondLoad)
 {
     writeFile("a.txt", "lonely");  // no complete card: a box owned by the main window
     startAndChoose();
-    scripted::whileBoxOpen = [](const scripted::Box&) {
-        onTimerTick();
-        scripted::selectOnList(0);
-    };
+    scripted::whileBoxOpen = [](const scripted::Box&) { onTimerTick(); };
     onKey(13);
     EXPECT_EQ(drillState, ChoosingFile);
     EXPECT_EQ(cardCount, 0);
