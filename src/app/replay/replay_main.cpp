@@ -60,7 +60,7 @@ void runWheel(const std::vector<long long>& v)
 }
 void runTick(const std::vector<long long>&) { onTimerTick(); }
 void runSelect(const std::vector<long long>& v) { scripted::selectOnList(static_cast<int>(v[0])); }
-void runClose(const std::vector<long long>&) { platformRequestClose(); }
+void runClose(const std::vector<long long>&) { scripted::closeByUser(); }
 void runPaint(const std::vector<long long>&) { paintCardView(); }
 void runState(const std::vector<long long>&)
 {

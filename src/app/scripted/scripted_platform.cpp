@@ -157,13 +157,27 @@ void platformRequestRepaint()
     if (state.windowAlive) emit("repaint");
 }
 
+namespace {
+
+void destroyWindow()
+{
+    state.windowAlive = false;  // the list and the timer go with the window
+    state.listExists = false;
+    onDestroy();
+}
+
+}  // namespace
+
+void scripted::closeByUser()
+{
+    if (state.windowAlive) destroyWindow();
+}
+
 void platformRequestClose()
 {
     if (!state.windowAlive) return;
     emit("close-request");
-    state.windowAlive = false;  // the list and the timer go with the window
-    state.listExists = false;
-    onDestroy();
+    destroyWindow();
 }
 
 void platformPostQuit(int exitCode)

@@ -51,6 +51,10 @@ void setClientSize(int width, int height);
 // The user selects list entry `index` on the list itself.
 void selectOnList(int index);
 
+// The user closes the main window (its close box): it is destroyed like at a close request of
+// the program, but no `close-request` effect is recorded, since the program asked for nothing.
+void closeByUser();
+
 bool windowAlive();
 bool listExists();
 std::vector<std::string>& listEntries();
