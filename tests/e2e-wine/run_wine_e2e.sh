@@ -4,7 +4,8 @@
 #   2. Alt+"/" and Alt+"?" open the About box, Enter and Escape close it;
 #   3. a lesson driven by keys writes its marks into a deck with a Japanese name, in CR LF;
 #   4. Alt+F4 in the middle of a lesson saves the deck and ends with exit code 0;
-#   5. the repeated-paint check: a thousand paints leave the GDI objects as they were.
+#   5. the repeated-paint check: a thousand paints leave the GDI objects as they were;
+#   6. a deck named just ".txt" is listed like any other (the search's "*.txt" matches it).
 # Usage: run_wine_e2e.sh ZELVO_EXE WORK_FOLDER    (exit 77: skipped)
 set -uo pipefail
 
@@ -59,6 +60,7 @@ wait_for() {
 window_named() { xdotool search --name "^$1\$" 2>/dev/null | head -1; }
 has_window() { [ -n "$(window_named "$1")" ]; }
 no_window() { [ -z "$(window_named "$1")" ]; }
+shown() { [ -n "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)" ]; }
 
 # Gives the X focus to the window named $1 (there is no window manager) and types keys.
 keys_to() {
@@ -230,6 +232,26 @@ close_in_question() {
     || fail "closing mid-lesson: the wrong answer is not in the deck"
 }
 
+# The only deck is called ".txt": the chooser lists it, so the main window shows instead of the
+# box that says no deck was found.
+dot_named_deck() {
+  local folder="$runs/dot"
+  mkdir -p "$folder"
+  write_deck "$folder/.txt"
+  start_program "$folder"
+  wait_for 90 shown_or_refused || { fail "neither the main window nor a box within 90 s"; kill "$pid" 2>/dev/null; return; }
+  if has_window title; then
+    fail "a deck named .txt is not listed"
+    keys_to title Return
+  else
+    keys_to Zelvo Return
+    wait_for 10 has_window '\.txt' && pass "a deck named .txt is listed and chosen" || fail "the deck named .txt was not chosen"
+    keys_to '\.txt' alt+F4
+  fi
+  program_exit 30
+}
+shown_or_refused() { shown Zelvo || has_window title; }
+
 paint_report() {
   local report=$1
   [ -f "$report" ] || { fail "no paint report"; return; }
@@ -254,5 +276,6 @@ prepare_prefix || { fail "the Wine prefix could not be made"; exit 1; }
 first_start
 lesson
 close_in_question
+dot_named_deck
 [ $failures -eq 0 ] && echo "all Wine end-to-end checks passed" || echo "$failures check(s) failed"
 [ $failures -eq 0 ]

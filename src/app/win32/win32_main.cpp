@@ -294,7 +294,7 @@ bool isDeckEntry(const WIN32_FIND_DATAW& found)
 {
     if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) return false;
     int length = lstrlenW(found.cFileName);
-    return length > 4 && lstrcmpiW(found.cFileName + length - 4, L".txt") == 0;
+    return length >= 4 && lstrcmpiW(found.cFileName + length - 4, L".txt") == 0;
 }
 
 }  // namespace
