@@ -192,7 +192,7 @@ lesson() {
   wait_for 10 has_window "$deck" && pass "choosing sets the title to the deck's name" || fail "title is not $deck"
   keys_to "$deck" Return   # loads the deck: the first question
   sleep 1
-  import -window root "$work/wine-question.png" 2>/dev/null
+  card_drawn "$deck"
   keys_to "$deck" x Return # did not know it, then on to the next card
   local presses=0
   while running && [ $presses -lt 40 ]; do
@@ -211,6 +211,26 @@ lesson() {
   [ "$(LC_ALL=C grep -c -v $'\r$' "$file")" -eq 0 ] && pass "saved deck ends every line in CR LF" || fail "LF without CR in the saved deck"
   ls "$folder" | grep -q '\.tmp$' && fail "a temporary file was left behind" || pass "no temporary file left"
   paint_report "$runs/paint-report.log"
+}
+
+# The question on screen: the first text row (rows are 20 pixels from y 5) holds text in the
+# font colour, white, and the rest of the window shows the background grey. The window is the
+# client area alone here (no window manager draws a frame).
+card_drawn() {
+  local id shot="$work/wine-question.png"
+  id=$(window_named "$1")
+  if [ -z "$id" ] || ! import -window "$id" "$shot" 2>/dev/null; then fail "no screenshot of the card"; return; fi
+  local size white corner
+  size=$(identify -format '%w %h' "$shot")
+  white=$(convert "$shot" -crop "${size% *}x20+0+25" +repage -fill black +opaque '#FFFFFF' \
+    -format '%[fx:int(mean*w*h+0.5)]' info:)
+  local y=$((${size#* } - 10)) c
+  c='int(255*p{10,'$y'}'
+  corner=$(convert "$shot" -format "%[fx:$c.r+0.5)],%[fx:$c.g+0.5)],%[fx:$c.b+0.5)]" info:)
+  [ "${white:-0}" -gt 20 ] && pass "the question is drawn ($white text pixels on row 1)" \
+    || fail "no text in the font colour on row 1 ($white pixels)"
+  [ "$corner" = 128,128,128 ] && pass "background grey below the card" \
+    || fail "the background below the card is $corner, not grey"
 }
 
 # Closing the window in the middle of a lesson saves the deck with the answers given so far.
