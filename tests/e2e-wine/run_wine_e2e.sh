@@ -2,7 +2,8 @@
 # End to end: zelvo.exe under Wine on a private Xvfb display, driven with xdotool.
 #   1. a first start creates ini.ini with the thirteen default keys; Alt+F4 closes it, exit 0;
 #   2. Alt+"/" and Alt+"?" open the About box, Enter and Escape close it;
-#   3. a lesson driven by keys writes its marks into a deck with a Japanese name, in CR LF;
+#   3. a lesson driven by keys (its first question seen on screen) writes its marks into a deck
+#      with a Japanese name, in CR LF;
 #   4. Alt+F4 in the middle of a lesson saves the deck and ends with exit code 0;
 #   5. the repeated-paint check: a thousand paints leave the GDI objects as they were;
 #   6. a deck named just ".txt" is listed like any other (the search's "*.txt" matches it).
