@@ -4,7 +4,8 @@
 #   2. Alt+"/" and Alt+"?" open the About box, Enter and Escape close it;
 #   3. a lesson driven by keys (its first question seen on screen) writes its marks into a deck
 #      with a Japanese name, in CR LF;
-#   4. Alt+F4 in the middle of a lesson saves the deck and ends with exit code 0;
+#   4. Alt+F4 in the middle of a lesson saves the deck (through its link) and ends with exit
+#      code 0;
 #   5. the repeated-paint check: a thousand paints leave the GDI objects as they were;
 #   6. a deck named just ".txt" is listed like any other (the search's "*.txt" matches it).
 # Usage: run_wine_e2e.sh ZELVO_EXE WORK_FOLDER    (exit 77: skipped)
@@ -235,10 +236,12 @@ card_drawn() {
 }
 
 # Closing the window in the middle of a lesson saves the deck with the answers given so far.
+# The deck is a link to a file in another folder: the save goes to that file, the link stays.
 close_in_question() {
   local folder="$runs/close"
-  mkdir -p "$folder"
-  write_deck "$folder/deck.txt"
+  mkdir -p "$folder/kept"
+  write_deck "$folder/kept/deck.dat"
+  ln -s kept/deck.dat "$folder/deck.txt"
   printf '[PrivateProfile]\r\nFileNumber=0\r\nWait=600000\r\nWaitAuto=2000\r\n' >"$folder/ini.ini"
   start_program "$folder"
   wait_for 90 has_window Zelvo || { fail "no main window within 90 s"; kill "$pid" 2>/dev/null; return; }
@@ -251,6 +254,10 @@ close_in_question() {
   [ "$code" = 0 ] && pass "Alt+F4 during a lesson: exit code 0" || fail "exit code $code after Alt+F4 in a lesson"
   [ "$(count_bytes $'\x81\x7e' "$folder/deck.txt")" -eq 2 ] && pass "closing mid-lesson saved the answer" \
     || fail "closing mid-lesson: the wrong answer is not in the deck"
+  [ -L "$folder/deck.txt" ] && pass "the deck's link is still a link" || fail "the save replaced the deck's link with a file"
+  [ "$(count_bytes $'\x81\x7e' "$folder/kept/deck.dat")" -eq 2 ] && pass "the save went to the linked file" \
+    || fail "the linked file did not receive the save"
+  ls "$folder" "$folder/kept" | grep -q '\.tmp$' && fail "a temporary file was left behind" || true
 }
 
 # The only deck is called ".txt": the chooser lists it, so the main window shows instead of the

@@ -61,6 +61,31 @@ void folderOf(const wchar_t* name, wchar_t* folder, int capacity)
     lstrcpynW(folder, name, cut + 2);  // keeps the separator, so "C:\" stays a root
 }
 
+// The file a save must replace: through a link, the file it names, so that the file that was
+// read is the one that changes and the link stays a link. `out` keeps `name` when the file
+// cannot be opened (a new file) or its path cannot be told.
+void replaceTarget(const wchar_t* name, wchar_t* out, int capacity)
+{
+    lstrcpynW(out, name, capacity);
+    HANDLE file = CreateFileW(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    wchar_t final[WideNameSize];
+    DWORD length = GetFinalPathNameByHandleW(file, final, WideNameSize, FILE_NAME_NORMALIZED);
+    CloseHandle(file);
+    if (length == 0 || length >= static_cast<DWORD>(WideNameSize)) return;
+    // "\\?\C:\..." and "\\?\UNC\server\..." back to the ordinary forms, which the
+    // temporary-file service takes.
+    const wchar_t* plain = final;
+    if (CompareStringOrdinal(final, 8, L"\\\\?\\UNC\\", 8, TRUE) == CSTR_EQUAL) {
+        final[6] = L'\\';
+        plain = final + 6;
+    } else if (CompareStringOrdinal(final, 4, L"\\\\?\\", 4, FALSE) == CSTR_EQUAL) {
+        plain = final + 4;
+    }
+    lstrcpynW(out, plain, capacity);
+}
+
 bool writeAll(HANDLE file, const char* bytes, size_t length)
 {
     while (length > 0) {
@@ -137,8 +162,9 @@ void platformCloseRead(PlatformFile file)
 ReplaceResult platformReplaceFile(const char* name, const char* bytes, size_t length,
                                   const FileStamp* expected, FileStamp* written)
 {
-    wchar_t target[WideNameSize], folder[WideNameSize], temp[MAX_PATH + 1];
-    if (widenUtf8(name, target, WideNameSize) == 0) return ReplaceFailed;
+    wchar_t given[WideNameSize], target[WideNameSize], folder[WideNameSize], temp[MAX_PATH + 1];
+    if (widenUtf8(name, given, WideNameSize) == 0) return ReplaceFailed;
+    replaceTarget(given, target, WideNameSize);
     bool checked = expected != nullptr && expected->valid;
     DWORD attributes = GetFileAttributesW(target);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
