@@ -220,6 +220,20 @@ case_resize_repaints() {
   wait_exit
 }
 
+case_resize_keeps_list() {
+  write_deck "$work/deck/a.txt"; write_ini
+  start_program
+  window=$(wait_window Zelvo)
+  xdotool windowsize --sync "$window" 1000 700 || true
+  sleep 0.5; shoot
+  # The list stays at 20, 20 with its 220 x 320 pixels: only the card view follows the window.
+  expect_pixel 230 330 255,255,255 "inside the list, near its far corner"
+  expect_pixel 260 200 $Grey "right of the list"
+  expect_pixel 100 360 $Grey "below the list"
+  "$send_close" "$window"
+  wait_exit
+}
+
 mkdir -p "$work/deck"
 start_display
 "case_$case_name"

@@ -104,8 +104,10 @@ void createMainWindow()
     window->end();
     window->color(flColor(ui.background));
     window->callback(onWindowCallback);
+    // Resizable through the size range alone: with no resizable child the chooser's list keeps
+    // its place and size, and only the card view, drawn from the client size, follows the window.
     window->size_range(100, 100);
-    window->resizable(window);
+    window->resizable(nullptr);
     const Fl_RGB_Image* icons[fltkapp::IconCount];
     int count = 0;
     for (const Fl_RGB_Image* icon : ui.icons)
