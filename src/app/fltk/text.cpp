@@ -106,15 +106,23 @@ void drawLine(const std::string& utf8, int left, int top, int right, int cellHei
     std::string shown = utf8;
     if (fl_width(utf8.c_str(), static_cast<int>(utf8.size())) > room)
         shown = utf8.substr(0, cutToFit(utf8, room)) + Ellipsis;
-    std::vector<size_t> starts;
-    std::vector<int> xs;
-    characterCells(shown, starts, xs);
     fl_color(fl_rgb_color(backColor & 0xFF, (backColor >> 8) & 0xFF, (backColor >> 16) & 0xFF));
-    fl_rectf(left, top, xs.back(), cellHeight);
+    const int length = static_cast<int>(shown.size());
+    fl_rectf(left, top, static_cast<int>(fl_width(shown.c_str(), length) + 0.5), cellHeight);
     fl_font(face, fontSize);
     fl_color(fl_rgb_color(textColor & 0xFF, (textColor >> 8) & 0xFF, (textColor >> 16) & 0xFF));
     const int baseline = top + cellHeight - fl_descent();
-    // The raw draw call: no "&" underlining and no "@" symbols, the text as it stands.
+    // The raw draw calls: no "&" underlining and no "@" symbols, the text as it stands. Text in the
+    // regular face goes out in one call (it advances by the very cells it was measured in).
+    if (face == ui.cardFont) {
+        fl_draw(shown.data(), length, left, baseline);
+        return;
+    }
+    std::vector<size_t> starts;
+    std::vector<int> xs;
+    fl_font(ui.cardFont, fontSize);
+    characterCells(shown, starts, xs);
+    fl_font(face, fontSize);
     for (size_t i = 0; i + 1 < starts.size(); ++i)
         fl_draw(shown.data() + starts[i], static_cast<int>(starts[i + 1] - starts[i]), left + xs[i],
                 baseline);
