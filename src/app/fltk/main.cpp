@@ -73,8 +73,16 @@ public:
     {
         Fl_Double_Window::draw();  // the erased background and the list
         ui.painting = true;
+        const long long began = fltkapp::probeClock();
         paintCardView();
+        fltkapp::probeCardViewPainted(began);
         ui.painting = false;
+    }
+
+    void flush() override
+    {
+        Fl_Double_Window::flush();
+        fltkapp::probeAfterFlush();
     }
 };
 
@@ -122,6 +130,7 @@ int main(int argc, char** argv)
 {
     (void)argc;
     (void)argv;  // no command-line options
+    fltkapp::probeStart();
     loadSettings();
     fltkapp::chooseFonts();
     fltkapp::loadIcons();

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Start-up to the first card, and the paint of a full card, of the Linux program against a bare
+# FLTK window, side by side on one Xvfb. Both run with ZELVO_PAINT_PROBE: the program chooses and
+# loads its one deck by itself once the chooser is on the screen and notes when the first card
+# is on the screen; the bare window notes its first paint. Then each repaints its whole window
+# 500 times, waiting for the X server each time, with the answer of the card shown (fourteen
+# lines: eight of question, six of answer). Prints medians over the runs.
+# Usage: bench/first_card.sh BUILD-DIR [RUNS]
+set -euo pipefail
+build=$(cd "$1" && pwd) runs=${2:-15}
+work=$(mktemp -d) xvfb_pid=
+trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid"; rm -rf "$work"' EXIT
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+until [ -s "$work/display" ]; do sleep 0.05; done
+export DISPLAY=":$(cat "$work/display")"
+
+# One card that fills the fourteen lines the view can show, in CP932 with CR LF.
+mkdir "$work/decks"
+{
+  printf '@borrow\r\n'
+  for i in 1 2 3 4 5 6 7; do printf 'May I borrow your umbrella, line %d\r\n' "$i"; done
+  printf 'and borrow it again?\r\n'
+  for i in 9 10 11 12 13 14; do printf '\x8e\xd8\x82\xe8\x82\xe9 answer line %d\r\n' "$i"; done
+  printf 'end.\r\n\r\n'
+} >"$work/card.txt"
+# A complete settings file, so that start-up writes only what a choice writes (FileNumber).
+printf '[PrivateProfile]\r\nFileNumber=0\r\nWait=60000\r\nWaitAuto=2000\r\nResultLength=10\r\nFontSize=20\r\n[Font]\r\nred=255\r\ngreen=255\r\nblue=255\r\n[Background]\r\nred=128\r\ngreen=128\r\nblue=128\r\n[Highlight]\r\nred=255\r\ngreen=0\r\nblue=0\r\n' >"$work/ini.ini"
+
+# One run: prints "start-ms paint-us flush-us card-view-us" (card-view-us 0 for the bare window).
+measure() {
+  cp "$work/card.txt" "$work/decks/card.txt"; cp "$work/ini.ini" "$work/decks/ini.ini"
+  rm -f "$work/report"
+  local start; start=$(date +%s%N)
+  (cd "$work/decks" && ZELVO_PAINT_PROBE="$work/report" exec "$@")
+  awk -v start="$start" '
+    $1 == "shown-unix-ns" { shown = $2 } $1 == "paint-median-ns" { paint = $2 }
+    $1 == "flush-median-ns" { flush = $2 } $1 == "card-view-median-ns" { view = $2 }
+    END { printf "%.2f %.1f %.1f %.1f\n", (shown - start) / 1e6, paint / 1e3, flush / 1e3, view / 1e3 }' "$work/report"
+}
+median() { sort -n | awk '{a[NR]=$1} END{print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
+
+measure "$build/bench/bare_window" >/dev/null  # warm the font caches of both
+measure "$build/src/app/fltk/zelvo" >/dev/null
+for i in $(seq "$runs"); do
+  measure "$build/bench/bare_window" >>"$work/bare"
+  measure "$build/src/app/fltk/zelvo" >>"$work/zelvo"
+done
+bare_start=$(cut -d' ' -f1 "$work/bare" | median) zelvo_start=$(cut -d' ' -f1 "$work/zelvo" | median)
+col() { cut -d' ' -f"$1" "$work/$2" | median; }
+echo "bare window: first paint on the screen $bare_start ms; one full repaint $(col 2 bare) us with the X server done, $(col 3 bare) us without waiting for it"
+echo "zelvo: first card on the screen $zelvo_start ms; one full repaint of the fourteen-line card $(col 2 zelvo) us with the X server done, $(col 3 zelvo) us without waiting for it, of which the card view $(col 4 zelvo) us"
+echo "start ratio $(awk -v a="$zelvo_start" -v b="$bare_start" 'BEGIN{printf "%.2f", a / b}')x (medians of $runs runs)"
