@@ -26,8 +26,9 @@ start_display() {
 write_deck() {
   printf 'lend\r\nCould you lend me your pen?\r\nkasu.\r\n\x81\x9b\r\n@borrow\r\nMay I borrow it?\r\nkariru.\r\n\x81\x7e\r\n' >"$1"
 }
-# Idle ticks far away, so that only the test drives the drill.
-write_ini() { printf '[PrivateProfile]\nWait=600000\n' >"$work/deck/ini.ini"; }
+# Idle ticks far away, so that only the test drives the drill (the three keys are one group:
+# one missing key puts all three back to their defaults).
+write_ini() { printf '[PrivateProfile]\nFileNumber=0\nWait=600000\nWaitAuto=2000\n' >"$work/deck/ini.ini"; }
 
 start_program() {
   (cd "$work/deck" && exec "$zelvo" >"$work/program.log" 2>&1) &
