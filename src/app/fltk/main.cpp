@@ -87,7 +87,8 @@ public:
 };
 
 // The close box (and the window manager's close): Escape is drill input, never a close; while a
-// box of the program is open the close waits for the box, so no save runs in the middle of a load.
+// box of the program is open a close is dropped like any other input then (the user closes the
+// box first), so no save runs in the middle of a load.
 void onWindowCallback(Fl_Widget*, void*)
 {
     if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
