@@ -27,7 +27,8 @@ mkdir "$work/decks"
 # A complete settings file, so that start-up writes only what a choice writes (FileNumber).
 printf '[PrivateProfile]\r\nFileNumber=0\r\nWait=60000\r\nWaitAuto=2000\r\nResultLength=10\r\nFontSize=20\r\n[Font]\r\nred=255\r\ngreen=255\r\nblue=255\r\n[Background]\r\nred=128\r\ngreen=128\r\nblue=128\r\n[Highlight]\r\nred=255\r\ngreen=0\r\nblue=0\r\n' >"$work/ini.ini"
 
-# One run: prints "start-ms paint-us flush-us card-view-us" (card-view-us 0 for the bare window).
+# One run: prints "start-ms paint-us flush-us card-view-us chooser-ms" (the last two 0 for the
+# bare window).
 measure() {
   cp "$work/card.txt" "$work/decks/card.txt"; cp "$work/ini.ini" "$work/decks/ini.ini"
   rm -f "$work/report"
@@ -36,7 +37,9 @@ measure() {
   awk -v start="$start" '
     $1 == "shown-unix-ns" { shown = $2 } $1 == "paint-median-ns" { paint = $2 }
     $1 == "flush-median-ns" { flush = $2 } $1 == "card-view-median-ns" { view = $2 }
-    END { printf "%.2f %.1f %.1f %.1f\n", (shown - start) / 1e6, paint / 1e3, flush / 1e3, view / 1e3 }' "$work/report"
+    $1 == "chooser-shown-unix-ns" { chooser = $2 - start }
+    END { printf "%.2f %.1f %.1f %.1f %.2f\n", (shown - start) / 1e6, paint / 1e3, flush / 1e3,
+          view / 1e3, chooser / 1e6 }' "$work/report"
 }
 median() { sort -n | awk '{a[NR]=$1} END{print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
@@ -49,5 +52,5 @@ done
 bare_start=$(cut -d' ' -f1 "$work/bare" | median) zelvo_start=$(cut -d' ' -f1 "$work/zelvo" | median)
 col() { cut -d' ' -f"$1" "$work/$2" | median; }
 echo "bare window: first paint on the screen $bare_start ms; one full repaint $(col 2 bare) us with the X server done, $(col 3 bare) us without waiting for it"
-echo "zelvo: first card on the screen $zelvo_start ms; one full repaint of the fourteen-line card $(col 2 zelvo) us with the X server done, $(col 3 zelvo) us without waiting for it, of which the card view $(col 4 zelvo) us"
+echo "zelvo: chooser on the screen $(col 5 zelvo) ms, first card on the screen $zelvo_start ms; one full repaint of the fourteen-line card $(col 2 zelvo) us with the X server done, $(col 3 zelvo) us without waiting for it, of which the card view $(col 4 zelvo) us"
 echo "start ratio $(awk -v a="$zelvo_start" -v b="$bare_start" 'BEGIN{printf "%.2f", a / b}')x (medians of $runs runs)"

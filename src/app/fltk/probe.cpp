@@ -1,6 +1,6 @@
 // The start-up and paint probe, for the benchmark script only: with ZELVO_PAINT_PROBE naming a
-// report file, the program chooses and loads the highlighted deck by itself as soon as the
-// chooser is on the screen, notes when the first card is on the screen, reveals its answer,
+// report file, the program notes when the chooser is on the screen, chooses and loads the
+// highlighted deck by itself at once, notes when the first card is on the screen, reveals its answer,
 // repaints the whole window a number of times, writes the figures and closes. Without the
 // variable every function here returns at once.
 #include <algorithm>
@@ -30,6 +30,7 @@ enum Stage { Off, WaitChooser, WaitChosen, WaitQuestion, WaitAnswer, Scheduled, 
 struct Probe {
     Stage stage = Off;
     const char* reportPath = nullptr;
+    long long chooserShownUnixNs = 0;   // the chooser on the screen, wall clock
     long long cardShownUnixNs = 0;      // the first card on the screen, wall clock
     std::vector<long long> paintNs;     // whole repaints: draw, copy to the screen, server done
     std::vector<long long> flushNs;     // the same without waiting for the server
@@ -70,9 +71,9 @@ void writeReport()
 {
     std::FILE* report = std::fopen(probe.reportPath, "w");
     if (!report) return;
-    std::fprintf(report, "shown-unix-ns %lld\npaints %zu\npaint-median-ns %lld\n"
-                         "flush-median-ns %lld\ncard-view-median-ns %lld\n",
-                 probe.cardShownUnixNs, probe.paintNs.size(), median(probe.paintNs),
+    std::fprintf(report, "chooser-shown-unix-ns %lld\nshown-unix-ns %lld\npaints %zu\n"
+                         "paint-median-ns %lld\nflush-median-ns %lld\ncard-view-median-ns %lld\n",
+                 probe.chooserShownUnixNs, probe.cardShownUnixNs, probe.paintNs.size(), median(probe.paintNs),
                  median(probe.flushNs), median(probe.cardViewNs));
     std::fclose(report);
 }
@@ -116,6 +117,8 @@ void probeAfterFlush()
     switch (probe.stage) {
     case WaitChooser:
         if (drillState != ChoosingFile) return;
+        XSync(fl_display, False);
+        probe.chooserShownUnixNs = unixNs();
         probe.stage = WaitChosen;
         pressSoon(KeyEnter);
         return;
