@@ -32,4 +32,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/asan --output-on-failure -j"$jobs" -LE e2e
 ctest --test-dir build/fuzz --output-on-failure -j"$jobs"
-ctest --test-dir build/release --output-on-failure -j"$jobs"
+ctest --test-dir build/release --output-on-failure -j"$jobs" -LE e2e
+# The end-to-end checks each drive a real window under their own X server with bounded waits;
+# run one at a time so a loaded machine cannot starve them.
+ctest --test-dir build/release --output-on-failure -L e2e
