@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "app/scripted/scripted_platform.h"
@@ -105,6 +106,26 @@ void BM_PlainRead(benchmark::State& state)
     }
 }
 
+// The plain read and then one scan for each line's LF, with nothing stored: the least that any
+// reading line by line adds to the plain read.
+void BM_PlainReadLineScan(benchmark::State& state)
+{
+    enterBenchFolder();
+    static char buffer[1 << 16];
+    for (auto _ : state) {
+        int fd = open("deck.txt", O_RDONLY);
+        ssize_t total = 0;
+        for (ssize_t n; (n = read(fd, buffer + total, sizeof buffer - total)) > 0;) total += n;
+        close(fd);
+        int lines = 0;
+        for (const char* p = buffer; p < buffer + total; ++lines) {
+            const void* lf = std::memchr(p, '\n', static_cast<size_t>(buffer + total - p));
+            p = lf ? static_cast<const char*>(lf) + 1 : buffer + total;
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+}
+
 void BM_DeckSave(benchmark::State& state)
 {
     enterBenchFolder();
@@ -143,5 +164,6 @@ void BM_PlainAtomicWrite(benchmark::State& state)
 BENCHMARK(BM_DeckLoad);
 BENCHMARK(BM_DeckReadSlots);
 BENCHMARK(BM_PlainRead);
+BENCHMARK(BM_PlainReadLineScan);
 BENCHMARK(BM_DeckSave)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainAtomicWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -18,6 +18,8 @@ enum CardPhase : int { ExpectKeyword = 1, InQuestion = 2, InAnswer = 3, ExpectHi
 constexpr unsigned EscapeKey = 27;
 
 DeckStream deckStream;
+// The length of each slot's text as read, so the block checks need not measure it again.
+int slotLength[LineSlotCount];
 // Every slot with each LF doubled into CR LF fits, whatever the slots hold.
 char saveBuffer[LineSlotCount * LineSlotSize * 2];
 
@@ -28,7 +30,7 @@ bool readSlots(DeckStream* s)
     lineCount = 0;
     while (!s->atEnd) {
         if (lineCount == LineSlotCount) return true;
-        deckStreamReadLine(s, lineTable[lineCount]);
+        slotLength[lineCount] = deckStreamReadLine(s, lineTable[lineCount]);
         ++lineCount;
     }
     return false;
@@ -71,7 +73,7 @@ void cutIntoCards(unsigned triggerKey)
             break;
         case InQuestion:
         case InAnswer:
-            if (isSentenceEnd(lineTable[j])) ++phase;
+            if (isSentenceEndOfLength(lineTable[j], static_cast<size_t>(slotLength[j]))) ++phase;
             break;
         default:
             takeHistoryLine(j, triggerKey);

@@ -8,11 +8,6 @@
 #include "common/messages.h"
 #include "common/shared.h"
 
-const char MarkCorrect[3] = "\x81\x9b";
-const char MarkWrong[3] = "\x81\x7e";
-const char MarkHalf[3] = "\x81\xa2";
-const char MarkStar[3] = "\x81\x99";
-
 namespace {
 
 // Puts the ending of `line`, `n` bytes long, into `ending` and returns its length, or returns 0
@@ -28,13 +23,6 @@ size_t findEnding(const char* line, size_t n, char ending[3])
     return 1;
 }
 
-size_t checkEnding(const char* line, size_t n, char ending[3])
-{
-    size_t k = findEnding(line, n, ending);
-    if (k == 0) showMessage(OwnerNone, TextRnCheckerError, nullptr);
-    return k;
-}
-
 bool isSentenceMark(char c) { return c == '.' || c == '?' || c == '!'; }
 
 bool startsWithMark(const char* text)
@@ -47,15 +35,23 @@ bool startsWithMark(const char* text)
 
 }  // namespace
 
-void rnChecker(const char* line, char ending[3]) { checkEnding(line, std::strlen(line), ending); }
+size_t lineEnding(const char* line, size_t n, char ending[3])
+{
+    size_t k = findEnding(line, n, ending);
+    if (k == 0) showMessage(OwnerNone, TextRnCheckerError, nullptr);
+    return k;
+}
+
+void rnChecker(const char* line, char ending[3]) { lineEnding(line, std::strlen(line), ending); }
 
 void rnCheckerSilent(const char* line, char ending[3]) { findEnding(line, std::strlen(line), ending); }
 
-bool isSentenceEnd(const char* line)
+bool isSentenceEnd(const char* line) { return isSentenceEndOfLength(line, std::strlen(line)); }
+
+bool isSentenceEndOfLength(const char* line, size_t n)
 {
     char ending[LineEndingSize] = "";
-    size_t n = std::strlen(line);
-    size_t k = checkEnding(line, n, ending);
+    size_t k = lineEnding(line, n, ending);
     if (k == 0) return false;
     size_t t = n - k;
     if (t == 0) return false;
@@ -72,7 +68,7 @@ bool isHistoryLine(const char* line)
     std::memcpy(copy, line, n);
     copy[n] = '\0';
     char ending[LineEndingSize] = "";
-    copy[n - checkEnding(copy, n, ending)] = '\0';
+    copy[n - lineEnding(copy, n, ending)] = '\0';
     const char* p = copy;
     for (int pass = 0; pass < settings.resultLength; ++pass) {
         if (*p == '\0') return true;

@@ -89,16 +89,20 @@ int deckStreamReadLine(DeckStream* s, char* slot)
     int count = 0;
     bool done = false;
     while (!done && count < ReadChunkBytes) {
-        if (!fill(s)) {
-            s->atEnd = true;
-            break;
-        }
-        if (s->buffer[s->pos] == '\r' && s->len - s->pos == 1) {
-            // A CR that ended the previous buffer: pair it with what the next one begins with.
-            int c = nextByte(s);
-            slot[count++] = static_cast<char>(c);
-            done = c == '\n';
-            continue;
+        // With two raw bytes or more at hand the buffer needs no refill and holds no lone CR
+        // at its end: the usual case goes straight to the scan.
+        if (s->len - s->pos < 2) {
+            if (!fill(s)) {
+                s->atEnd = true;
+                break;
+            }
+            if (s->buffer[s->pos] == '\r' && s->len - s->pos == 1) {
+                // A CR that ended the previous buffer: pair it with what the next one begins with.
+                int c = nextByte(s);
+                slot[count++] = static_cast<char>(c);
+                done = c == '\n';
+                continue;
+            }
         }
         count += takeFromBuffer(s, slot + count, ReadChunkBytes - count, &done);
     }

@@ -24,33 +24,45 @@ void copyWithoutEnding(const char* line, char copy[LineSlotSize])
     copy[n - std::strlen(ending)] = '\0';
 }
 
-bool same(const char* text, const char mark[3]) { return text[0] == mark[0] && text[1] == mark[1]; }
+// How each mark counts as wrong: never, always, or when a draw is below the chance.
+struct MarkRule {
+    const char* glyph;
+    bool draws;
+    int wrongBelow;  // without a draw: 0 never wrong, 100 always
+};
 
-// Whether the mark at `text` counts as wrong; false with *isMark false when it is no mark.
-bool countsAsWrong(const char* text, bool* isMark)
+constexpr MarkRule markRules[] = {
+    {MarkCorrect, false, 0},
+    {MarkWrong, false, 100},
+    {MarkHalf, true, 50},
+    {MarkStar, true, 5},
+};
+
+// The rule of the mark at `text` (before `end`), or null when no mark starts there.
+const MarkRule* markAt(const char* text, const char* end)
 {
-    *isMark = true;
-    if (same(text, MarkCorrect)) return false;
-    if (same(text, MarkWrong)) return true;
-    if (same(text, MarkHalf)) return drawPercent() < 50;
-    if (same(text, MarkStar)) return drawPercent() < 5;
-    *isMark = false;
-    return false;
+    if (end - text < 2) return nullptr;
+    for (const MarkRule& rule : markRules)
+        if (text[0] == rule.glyph[0] && text[1] == rule.glyph[1]) return &rule;
+    return nullptr;
 }
 
 }  // namespace
 
 int computePriority(const char* line)
 {
-    char copy[LineSlotSize];
-    copyWithoutEnding(line, copy);
-    if (copy[0] == '\0') return 0;
+    // The text is read in place, within one slot and in front of its ending.
+    const void* nul = std::memchr(line, '\0', LineSlotSize - 1);
+    size_t n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - line) : LineSlotSize - 1;
+    char ending[LineEndingSize] = "";
+    const char* end = line + n - lineEnding(line, n, ending);
+    if (end == line) return 0;
     int markCount = 0, wrongCount = 0, halvingWeight = 100;
-    const char* p = copy;
-    for (int pass = 0; pass < settings.resultLength && *p != '\0'; ++pass) {
-        bool isMark = false;
-        bool wrong = countsAsWrong(p, &isMark);
-        if (!isMark) {
+    const char* p = line;
+    const int passes = settings.resultLength;
+    for (int pass = 0; pass < passes && p < end; ++pass) {
+        const MarkRule* rule = markAt(p, end);
+        if (rule == nullptr) {
             // Counting ends at the first pair that is no mark; later passes would meet it again.
             if (!dataErrorShown) {
                 dataErrorShown = true;
@@ -59,7 +71,7 @@ int computePriority(const char* line)
             break;
         }
         ++markCount;
-        if (wrong) ++wrongCount;
+        if (rule->draws ? drawPercent() < rule->wrongBelow : rule->wrongBelow != 0) ++wrongCount;
         halvingWeight /= 2;
         p += 2;
     }

@@ -24,6 +24,10 @@ constexpr int TempAttempts = 100;
 
 unsigned tempCounter = 0;
 
+// What the open of the deck being read found, so its stamp costs no second system call.
+int openedFile = -1;
+struct stat openedInfo;
+
 FileStamp stampOf(const struct stat& info)
 {
     FileStamp stamp{};
@@ -140,6 +144,8 @@ PlatformFile platformOpenRead(const char* name)
         posixIo.close(fd);
         return NoFile;
     }
+    openedFile = fd;
+    openedInfo = info;
     return fd;
 }
 
@@ -155,12 +161,17 @@ int platformRead(PlatformFile file, char* buffer, int capacity)
 bool platformStampOf(PlatformFile file, FileStamp* stamp)
 {
     struct stat info;
-    if (posixIo.fstat(static_cast<int>(file), &info) != 0) return false;
+    if (static_cast<int>(file) == openedFile) info = openedInfo;
+    else if (posixIo.fstat(static_cast<int>(file), &info) != 0) return false;
     *stamp = stampOf(info);
     return true;
 }
 
-void platformCloseRead(PlatformFile file) { posixIo.close(static_cast<int>(file)); }
+void platformCloseRead(PlatformFile file)
+{
+    if (static_cast<int>(file) == openedFile) openedFile = -1;
+    posixIo.close(static_cast<int>(file));
+}
 
 ReplaceResult platformReplaceFile(const char* name, const char* bytes, size_t length,
                                   const FileStamp* expected, FileStamp* written)
