@@ -8,12 +8,7 @@
 # Usage: bench/first_card.sh BUILD-DIR [RUNS]
 set -euo pipefail
 build=$(cd "$1" && pwd) runs=${2:-15}
-work=$(mktemp -d) xvfb_pid=
-trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid"; rm -rf "$work"' EXIT
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-until [ -s "$work/display" ]; do sleep 0.05; done
-export DISPLAY=":$(cat "$work/display")"
+. "$(dirname "$0")/xvfb-session.sh"
 
 # One card that fills the fourteen lines the view can show, in CP932 with CR LF.
 mkdir "$work/decks"

@@ -6,12 +6,7 @@
 set -euo pipefail
 build=$(cd "$1" && pwd) runs=${2:-15}
 here=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d) xvfb_pid=
-trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid"; rm -rf "$work"' EXIT
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-until [ -s "$work/display" ]; do sleep 0.05; done
-export DISPLAY=":$(cat "$work/display")"
+. "$(dirname "$0")/xvfb-session.sh"
 mkdir "$work/decks" && cp "$here"/samples/*.txt "$work/decks/"
 
 # One run: prints "milliseconds kilobytes".

@@ -12,12 +12,8 @@ wine=$(command -v wine || command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo "$(dirname "$wine")/wineserver")
 export WINEPREFIX="$build/tests/e2e-wine/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 [ -f "$WINEPREFIX/system.reg" ] || { echo "no Wine prefix: run the e2e_wine test first"; exit 1; }
-work=$(mktemp -d) xvfb_pid=
-trap '"$wineserver" -k 2>/dev/null; [ -n "$xvfb_pid" ] && kill "$xvfb_pid"; rm -rf "$work"' EXIT
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-until [ -s "$work/display" ]; do sleep 0.05; done
-export DISPLAY=":$(cat "$work/display")"
+at_exit='"$wineserver" -k 2>/dev/null'
+. "$(dirname "$0")/xvfb-session.sh"
 mkdir "$work/decks" && cp "$here"/samples/*.txt "$work/decks/"
 
 # One run: prints the milliseconds from the start to the shown window.
