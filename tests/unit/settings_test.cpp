@@ -1,5 +1,9 @@
 // The settings file against a real ini.ini: the first run, the group rule, the caps and ranges,
 // the colour fall-backs, and a file edited on Windows read and kept.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include "deck_fixture.h"
 
 #include "settings/settings_file.h"
@@ -166,6 +170,70 @@ TEST_F(SettingsFile, AFileWrittenOnWindowsIsReadAndKeptAsItWas)
     std::string expected = text;
     expected.insert(expected.find("WaitAuto=50\r\n") + 13, "FontSize=20\r\n");
     EXPECT_EQ(readFile("ini.ini"), expected);
+}
+
+// Runs `body` in a child process and returns its exit code, or -1 when it has not ended within
+// ten seconds (it is killed then): a settings file that hangs the reader fails, never hangs.
+int exitCodeWithin10s(const std::function<int()>& body)
+{
+    pid_t child = fork();
+    if (child == 0) _exit(body());
+    for (int waited = 0; waited < 1000; ++waited) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+        usleep(10000);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return -1;
+}
+
+std::string typeAndBytes(const char* name)
+{
+    struct stat info;
+    if (lstat(name, &info) != 0) return "missing";
+    if (S_ISFIFO(info.st_mode)) return "fifo";
+    if (S_ISLNK(info.st_mode)) return "link to " + std::filesystem::read_symlink(name).string();
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(SettingsFile, ASettingsFileThatIsNoFileGivesTheDefaultsAndIsNeverWritten)
+{
+    // Over 1 MiB, the largest settings file read: its keys do not count.
+    const std::string huge = "[PrivateProfile]\nWait=100\n" + std::string(1 << 20, ';') + "\n";
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        {"a FIFO", [] { ASSERT_EQ(mkfifo("ini.ini", 0644), 0); }},
+        {"a link to /dev/zero", [] { ASSERT_EQ(symlink("/dev/zero", "ini.ini"), 0); }},
+        {"a link to /dev/urandom", [] { ASSERT_EQ(symlink("/dev/urandom", "ini.ini"), 0); }},
+        {"a file over the bound", [&] { writeFile("ini.ini", huge); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove("ini.ini");
+        c.make();
+        const std::string before = typeAndBytes("ini.ini");
+        int code = exitCodeWithin10s([&] {
+            scripted::reset();
+            loadSettings();
+            if (settings.wait != 30000 || settings.fontSize != 20 ||
+                settings.backgroundColor != rgb(128, 128, 128))
+                return 1;
+            if (profileWrites().size() != 13) return 2;  // the core still asks for each default
+            if (typeAndBytes("ini.ini") != before) return 3;
+            // For the rest of the run the file is not written, even once it could be read.
+            const std::string readable = "[PrivateProfile]\nWait=5\n";
+            writeFile("ini.ini.new", readable);
+            std::rename("ini.ini.new", "ini.ini");
+            platformProfileWriteString("PrivateProfile", "FileNumber", "1", SettingsFilePath);
+            return readFile("ini.ini") == readable ? 0 : 4;
+        });
+        EXPECT_EQ(code, 0) << "-1 hung, 1 not the defaults, 2 a write not asked for, 3 the file "
+                              "changed at the start, 4 written later in the run";
+    }
 }
 
 }  // namespace

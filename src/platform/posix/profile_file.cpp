@@ -5,6 +5,10 @@
 // sections); it replaces the file atomically, so an interrupted write leaves the old file. The
 // system calls go through posixIo, so a test can make them fail.
 //
+// Only a regular file of at most 1 MiB is read, opened without blocking; a file that fails a
+// read in any way (a FIFO, a device, a larger file, a read error) gives the defaults and is
+// neither read nor written again in the run.
+//
 // Reading an integer follows the Windows profile service: optional blanks, an optional sign,
 // then decimal digits up to the first other character (text after the digits is ignored, a
 // value wider than 32 bits wraps). A missing file, section or key, and an empty value, give the
@@ -15,6 +19,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -57,20 +62,58 @@ bool sameName(const std::string& a, const char* b)
 
 enum class ReadOutcome { Read, Missing, Failed };
 
-ReadOutcome readWholeFile(const char* path, std::string* bytes)
+// No sane settings file comes near this; anything larger is not read at all.
+constexpr size_t MaxProfileBytes = 1 << 20;
+
+// Settings files that failed a read this run: they are read no more and never written, so a
+// FIFO, a device or a huge file named ini.ini is left exactly as it is.
+std::vector<std::string> refusedPaths;
+
+// The path as the refusal remembers it: absolute, so that it names the same file wherever the
+// current directory is.
+std::string refusalKey(const char* path)
 {
-    int fd = posixIo.open(path, O_RDONLY | O_CLOEXEC, 0);
+    char folder[PATH_MAX];
+    if (path[0] == '/' || ::getcwd(folder, sizeof folder) == nullptr) return path;
+    return std::string(folder) + "/" + path;
+}
+
+bool isRefused(const std::string& key)
+{
+    for (const std::string& refused : refusedPaths)
+        if (refused == key) return true;
+    return false;
+}
+
+// Reads a regular file of at most MaxProfileBytes whole. The open does not block, so a FIFO
+// cannot hang the program, and only a regular file is read, so a device cannot fill memory.
+ReadOutcome readBoundedFile(const char* path, std::string* bytes)
+{
+    int fd = posixIo.open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
     if (fd < 0) return errno == ENOENT ? ReadOutcome::Missing : ReadOutcome::Failed;
+    struct stat info;
+    bool regular = posixIo.fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                   static_cast<uint64_t>(info.st_size) <= MaxProfileBytes;
+    ReadOutcome outcome = regular ? ReadOutcome::Read : ReadOutcome::Failed;
     char buffer[4096];
-    ReadOutcome outcome = ReadOutcome::Read;
-    for (;;) {
+    while (outcome == ReadOutcome::Read) {
         ssize_t n = posixIo.read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) outcome = ReadOutcome::Failed;
+        if (n < 0 || bytes->size() + static_cast<size_t>(n) > MaxProfileBytes)
+            outcome = ReadOutcome::Failed;
         if (n <= 0) break;
         bytes->append(buffer, static_cast<size_t>(n));
     }
     posixIo.close(fd);
+    return outcome;
+}
+
+ReadOutcome readWholeFile(const char* path, std::string* bytes)
+{
+    std::string key = refusalKey(path);
+    if (isRefused(key)) return ReadOutcome::Failed;
+    ReadOutcome outcome = readBoundedFile(path, bytes);
+    if (outcome == ReadOutcome::Failed) refusedPaths.push_back(key);
     return outcome;
 }
 
