@@ -104,6 +104,22 @@ enum ReplaceResult : int {
 ReplaceResult platformReplaceFile(const char* name, const char* bytes, size_t length,
                                   const FileStamp* expected, FileStamp* written);
 
+// ---- Deck lock ---------------------------------------------------------------------------------
+
+enum DeckLockResult : int {
+    DeckLocked = 0,  // this process holds the deck's lock until platformUnlockDeck()
+    DeckInUse = 1,   // another holder has it: the deck must be neither read nor written
+    DeckNoLock = 2,  // no lock could be taken for another reason; the deck is drilled without
+};
+
+// Takes the lock of deck `name` (file-name form), giving up any lock this process still holds.
+// The lock lives on a hidden, empty file beside the deck, ".NAME.lock", created when missing and
+// never deleted, so the save's replacement of the deck leaves it in place; it ends with the
+// process, however the process ends. Only a lock that another holder has means "in use".
+DeckLockResult platformLockDeck(const char* name);
+// Gives up the deck lock this process holds, if any.
+void platformUnlockDeck();
+
 // ---- Clock and random generator --------------------------------------------------------------
 
 // The current calendar time in seconds.

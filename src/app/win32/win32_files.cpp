@@ -5,13 +5,13 @@
 
 #include <ctime>
 
+#include "app/win32/win32_paths.h"
 #include "app/win32/win32_text.h"
 #include "common/random.h"
 #include "platform/platform.h"
 
 namespace {
 
-constexpr int WideNameSize = 1024;  // UTF-16 units of a converted name, NUL included
 // Attributes a replaced deck keeps; read-only never gets here (such a deck is not replaced).
 constexpr DWORD KeptAttributes =
     FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
@@ -59,31 +59,6 @@ void folderOf(const wchar_t* name, wchar_t* folder, int capacity)
         return;
     }
     lstrcpynW(folder, name, cut + 2);  // keeps the separator, so "C:\" stays a root
-}
-
-// The file a save must replace: through a link, the file it names, so that the file that was
-// read is the one that changes and the link stays a link. `out` keeps `name` when the file
-// cannot be opened (a new file) or its path cannot be told.
-void replaceTarget(const wchar_t* name, wchar_t* out, int capacity)
-{
-    lstrcpynW(out, name, capacity);
-    HANDLE file = CreateFileW(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
-    wchar_t final[WideNameSize];
-    DWORD length = GetFinalPathNameByHandleW(file, final, WideNameSize, FILE_NAME_NORMALIZED);
-    CloseHandle(file);
-    if (length == 0 || length >= static_cast<DWORD>(WideNameSize)) return;
-    // "\\?\C:\..." and "\\?\UNC\server\..." back to the ordinary forms, which the
-    // temporary-file service takes.
-    const wchar_t* plain = final;
-    if (CompareStringOrdinal(final, 8, L"\\\\?\\UNC\\", 8, TRUE) == CSTR_EQUAL) {
-        final[6] = L'\\';
-        plain = final + 6;
-    } else if (CompareStringOrdinal(final, 4, L"\\\\?\\", 4, FALSE) == CSTR_EQUAL) {
-        plain = final + 4;
-    }
-    lstrcpynW(out, plain, capacity);
 }
 
 bool writeAll(HANDLE file, const char* bytes, size_t length)
@@ -164,7 +139,8 @@ ReplaceResult platformReplaceFile(const char* name, const char* bytes, size_t le
 {
     wchar_t given[WideNameSize], target[WideNameSize], folder[WideNameSize], temp[MAX_PATH + 1];
     if (widenUtf8(name, given, WideNameSize) == 0) return ReplaceFailed;
-    replaceTarget(given, target, WideNameSize);
+    // Through a link the file that was read changes, and the link stays a link.
+    finalPathOf(given, target, WideNameSize);
     bool checked = expected != nullptr && expected->valid;
     DWORD attributes = GetFileAttributesW(target);
     if (attributes == INVALID_FILE_ATTRIBUTES) {

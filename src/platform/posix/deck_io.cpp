@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
@@ -17,7 +18,8 @@ namespace {
 int realOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 
 constexpr PosixIo RealIo = {realOpen, ::read, ::write, ::fsync, ::rename, ::unlink,
-                            ::fstat, ::stat, ::fchmod, ::close, ::access, ::lstat};
+                            ::fstat, ::stat, ::fchmod, ::close, ::access, ::lstat,
+                            ::flock};
 
 constexpr int PathCapacity = 4096;
 constexpr int TempAttempts = 100;

@@ -19,6 +19,7 @@ struct PosixIo {
     int (*close)(int fd);
     int (*access)(const char* path, int mode);
     int (*lstat)(const char* path, struct stat* info);
+    int (*flock)(int fd, int operation);
 };
 
 // The table in use; starts as the real system calls.

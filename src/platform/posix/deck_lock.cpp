@@ -1,0 +1,81 @@
+// The deck lock on POSIX systems: an flock on ".NAME.lock" beside the deck, held from the load
+// until the chooser is shown again. The lock sits on a file of its own, so the save's rename of
+// the deck and the closing of any descriptor of the deck itself leave it in place, and the kernel
+// drops it when the process ends, however it ends. On NFS the kernel maps it onto the server's
+// locks, so two machines sharing a decks folder see each other's lock too.
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "platform/platform.h"
+#include "platform/posix/posix_io.h"
+
+namespace {
+
+constexpr int PathCapacity = PATH_MAX + 16;  // a resolved deck path, the dot and ".lock"
+
+int heldLock = -1;  // descriptor of the lock file whose lock this process holds
+
+// ".NAME.lock" in the folder of the file the deck name leads to: two paths to one deck (a link,
+// another spelling of its folder) meet at one lock file.
+bool lockFileName(const char* deck, char* lockName)
+{
+    char resolved[PATH_MAX];
+    const char* path = ::realpath(deck, resolved) ? resolved : deck;
+    const char* slash = std::strrchr(path, '/');
+    int folderLength = slash ? static_cast<int>(slash - path) + 1 : 0;
+    int n = std::snprintf(lockName, PathCapacity, "%.*s.%s.lock", folderLength, path,
+                          slash ? slash + 1 : path);
+    return n > 0 && n < PathCapacity;
+}
+
+// Opens the lock file for reading and writing, or only for reading where the user may not write
+// it (any descriptor can hold an flock); creates it when missing. -1 when no regular file opens.
+int openLockFile(const char* lockName)
+{
+    // No link is followed (a link planted under the name must not make us create a file
+    // elsewhere) and a FIFO does not block the open; neither is a lock file.
+    constexpr int Flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = posixIo.open(lockName, O_RDWR | O_CREAT | Flags, 0666);
+    if (fd < 0 && errno != ELOOP) fd = posixIo.open(lockName, O_RDONLY | Flags, 0);
+    if (fd < 0) return -1;
+    struct stat info;
+    if (posixIo.fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        posixIo.close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+DeckLockResult platformLockDeck(const char* name)
+{
+    platformUnlockDeck();  // a load never finds this process's own earlier lock in its way
+    char lockName[PathCapacity];
+    int fd = lockFileName(name, lockName) ? openLockFile(lockName) : -1;
+    if (fd < 0) return DeckNoLock;
+    int result;
+    do {
+        result = posixIo.flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) {
+        heldLock = fd;
+        return DeckLocked;
+    }
+    bool heldElsewhere = errno == EWOULDBLOCK;
+    posixIo.close(fd);
+    return heldElsewhere ? DeckInUse : DeckNoLock;
+}
+
+void platformUnlockDeck()
+{
+    if (heldLock < 0) return;
+    posixIo.close(heldLock);  // the only descriptor of this open: closing it drops the lock
+    heldLock = -1;
+}
