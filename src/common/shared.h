@@ -55,10 +55,12 @@ struct Settings {
 
 // What a deck file was when it was read, so that a save never overwrites a later edit.
 struct FileStamp {
-    bool valid;        // false: nothing known, the save replaces without checking
-    uint64_t size;     // bytes
-    int64_t modified;  // modification time, in the platform's finest unit
-    uint64_t fileId;   // inode on Linux, file index on Windows
+    bool valid;            // false: nothing known, the save replaces without checking
+    uint64_t size;         // bytes
+    int64_t modified;      // modification time, in the platform's finest unit
+    uint64_t fileId;       // inode on Linux, file index on Windows
+    int64_t changed;       // change time (no program can set it back), the same unit
+    uint64_t contentHash;  // contentHash() of every byte of the file
 };
 
 // ---- Deck (loader and writer) --------------------------------------------------------------

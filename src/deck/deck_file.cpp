@@ -95,6 +95,7 @@ LoadResult loadDeck(unsigned triggerKey)
     bool tooBig = readSlots(&deckStream);
     if (tooBig) deckStreamScanRest(&deckStream);
     bool failed = deckStream.failed, hasNul = deckStream.sawNul;
+    deckStamp.contentHash = deckStream.hash;  // the stream has read the whole file by now
     deckStreamClose(&deckStream);
     // A deck that could not be read whole is treated like one that could not be opened:
     // nothing of it is shown, and nothing is written back over it.

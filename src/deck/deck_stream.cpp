@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "common/content_hash.h"
 #include "common/shared.h"
 
 namespace {
@@ -22,6 +23,7 @@ bool fill(DeckStream* s)
     }
     s->pos = 0;
     s->len = n;
+    s->hash = contentHash(s->hash, s->buffer, static_cast<size_t>(n));
     if (std::memchr(s->buffer, '\0', static_cast<size_t>(n))) s->sawNul = true;
     return true;
 }
@@ -81,6 +83,7 @@ bool deckStreamOpen(DeckStream* s, const char* name)
     s->file = platformOpenRead(name);
     s->pos = s->len = 0;
     s->rawEnd = s->atEnd = s->failed = s->sawNul = false;
+    s->hash = ContentHashStart;
     return s->file != NoFile;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/platform.h"
 
@@ -18,6 +19,7 @@ struct DeckStream {
     bool atEnd;        // a line read has found nothing more (the stream's end)
     bool failed;       // a platform read failed; the stream ends there
     bool sawNul;       // a NUL byte was among the raw bytes fetched so far
+    uint64_t hash;     // contentHash() of the raw bytes fetched so far
     char buffer[DeckStreamBufferSize];
 };
 

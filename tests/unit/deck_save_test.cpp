@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <functional>
+
 #include "deck_fixture.h"
 
 #include "deck/deck_format.h"
@@ -120,6 +122,16 @@ TEST_F(DeckSave, TheDeckReplacedByAFolderMeanwhile)
     EXPECT_EQ(boxTexts(), Strings{failedText()});
 }
 
+// Rewrites deck.txt in place with `bytes` and puts its modification time back.
+void rewriteKeepingTheTime(const std::string& bytes)
+{
+    struct stat before;
+    ASSERT_EQ(stat("deck.txt", &before), 0);
+    std::ofstream("deck.txt", std::ios::binary | std::ios::trunc) << bytes;
+    struct timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, "deck.txt", times, 0), 0);
+}
+
 TEST_F(DeckSave, AnEditSinceTheLoadIsNeverOverwritten)
 {
     // Other size; same size with another time; the file replaced by another one.
@@ -134,6 +146,8 @@ TEST_F(DeckSave, AnEditSinceTheLoadIsNeverOverwritten)
             writeFile("other", "replacement\n");
             std::filesystem::rename("other", "deck.txt");
         },
+        // In place, the same size, the modification time put back (as cp -p or rsync -t do).
+        [] { rewriteKeepingTheTime(std::string(OriginalDeck.size(), 'e')); },
     };
     for (const auto& edit : edits) {
         resetProgramState();
@@ -146,6 +160,35 @@ TEST_F(DeckSave, AnEditSinceTheLoadIsNeverOverwritten)
         EXPECT_EQ(folderNames(), Strings{"deck.txt"});
         EXPECT_EQ(boxTexts(), Strings{changedText()});
     }
+}
+
+TEST_F(DeckSave, WhatLeavesTheBytesAsTheyWereDoesNotStopTheSave)
+{
+    const struct {
+        const char* name;
+        std::function<void()> touch;
+    } changes[] = {
+        {"chmod", [] { ASSERT_EQ(chmod("deck.txt", 0640), 0); }},
+        {"the same bytes written again, the time put back", [] { rewriteKeepingTheTime(OriginalDeck); }},
+        {"a new hard link", [] { ASSERT_EQ(link("deck.txt", "copy"), 0); }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        resetProgramState();
+        scripted::reset();
+        std::remove("copy");
+        loadAndAnswer();
+        change.touch();
+        saveDeck();
+        EXPECT_EQ(readFile("deck.txt"), SavedDeck);
+        EXPECT_TRUE(scripted::boxes().empty());
+        // The next save of the same load compares with what this one left.
+        recordMark(lineTable[cardTable[0].historyLine], MarkCorrect);
+        saveDeck();
+        EXPECT_EQ(readFile("deck.txt"), "k\r\nq.\r\na.\r\n\x81\x9b\x81\x7e\x81\x9b\r\n");
+        EXPECT_TRUE(scripted::boxes().empty());
+    }
+    EXPECT_EQ(readFile("copy"), OriginalDeck) << "a second hard link keeps the old bytes";
 }
 
 TEST_F(DeckSave, AnEditBetweenTheWriteAndTheRenameIsNotOverwritten)

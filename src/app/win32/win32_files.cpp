@@ -7,6 +7,7 @@
 
 #include "app/win32/win32_paths.h"
 #include "app/win32/win32_text.h"
+#include "common/content_hash.h"
 #include "common/random.h"
 #include "platform/platform.h"
 
@@ -27,6 +28,11 @@ bool stampOfHandle(HANDLE file, FileStamp* stamp)
         (static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
         info.ftLastWriteTime.dwLowDateTime);
     stamp->fileId = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    // The change time moves with every change of the file, and no program can set it back.
+    FILE_BASIC_INFO basic;
+    stamp->changed = GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)
+                         ? static_cast<int64_t>(basic.ChangeTime.QuadPart)
+                         : 0;
     return true;
 }
 
@@ -42,9 +48,37 @@ bool stampOfName(const wchar_t* name, FileStamp* stamp)
     return known;
 }
 
-bool sameStamp(const FileStamp& a, const FileStamp& b)
+bool sameIdentity(const FileStamp& a, const FileStamp& b)
 {
     return a.size == b.size && a.modified == b.modified && a.fileId == b.fileId;
+}
+
+// Whether the file `name` holds bytes of the hash `expected`, still being the file `identity`.
+bool holdsContent(const wchar_t* name, const FileStamp& identity, uint64_t expected)
+{
+    HANDLE file = CreateFileW(name, GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    FileStamp now{};
+    bool same = stampOfHandle(file, &now) && sameIdentity(now, identity);
+    uint64_t hash = ContentHashStart;
+    static char buffer[65536];
+    DWORD done = 0;
+    while (same && ReadFile(file, buffer, sizeof buffer, &done, nullptr) && done > 0)
+        hash = contentHash(hash, buffer, done);
+    CloseHandle(file);
+    return same && hash == expected;
+}
+
+// The deck must still be the file that was read. A change time that moved with all else equal
+// (new attributes, a new link, an edit whose time was put back) is a reason to look at the
+// bytes: only other bytes are an edit.
+bool stillExpected(const wchar_t* name, const FileStamp& expected)
+{
+    FileStamp now{};
+    if (!stampOfName(name, &now) || !sameIdentity(now, expected)) return false;
+    return now.changed == expected.changed || holdsContent(name, now, expected.contentHash);
 }
 
 // The folder part of `name` ("." for a bare name), where the temporary file must live so that
@@ -152,10 +186,9 @@ ReplaceResult platformReplaceFile(const char* name, const char* bytes, size_t le
     folderOf(target, folder, WideNameSize);
     if (GetTempFileNameW(folder, L"zlv", 0, temp) == 0) return ReplaceFailed;
     ReplaceResult result = ReplaceFailed;
-    FileStamp now{};
     if (!fillTemporary(temp, bytes, length, attributes & KeptAttributes)) {
         result = ReplaceFailed;
-    } else if (checked && !(stampOfName(target, &now) && sameStamp(now, *expected))) {
+    } else if (checked && !stillExpected(target, *expected)) {
         result = ReplaceChanged;
     } else if (MoveFileExW(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         result = ReplaceDone;
@@ -164,7 +197,12 @@ ReplaceResult platformReplaceFile(const char* name, const char* bytes, size_t le
         DeleteFileW(temp);
         return result;
     }
-    if (written != nullptr && !stampOfName(target, written)) written->valid = false;
+    // The identity after the rename, so the next save of the same load finds the deck as this
+    // one left it.
+    if (written != nullptr) {
+        if (!stampOfName(target, written)) written->valid = false;
+        written->contentHash = contentHash(ContentHashStart, bytes, length);
+    }
     return ReplaceDone;
 }
 

@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "common/content_hash.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_io.h"
 
@@ -37,10 +38,11 @@ FileStamp stampOf(const struct stat& info)
     stamp.size = static_cast<uint64_t>(info.st_size);
     stamp.modified = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     stamp.fileId = static_cast<uint64_t>(info.st_ino);
+    stamp.changed = static_cast<int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
     return stamp;
 }
 
-bool sameStamp(const FileStamp& a, const FileStamp& b)
+bool sameIdentity(const FileStamp& a, const FileStamp& b)
 {
     return a.size == b.size && a.modified == b.modified && a.fileId == b.fileId;
 }
@@ -114,12 +116,42 @@ bool mayReplace(const char* name, const char* folder, bool* exists, struct stat*
     return posixIo.access(folder, W_OK | X_OK) == 0;
 }
 
-// The deck must still be the file that was read, right before the rename.
-bool stillExpected(const char* name, const FileStamp* expected)
+// Whether the file `name` holds bytes of the hash `expected`, still being the file `identity`.
+bool holdsContent(const char* name, const FileStamp& identity, uint64_t expected)
+{
+    int fd = posixIo.open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+    if (fd < 0) return false;
+    struct stat info;
+    bool same = posixIo.fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                sameIdentity(stampOf(info), identity);
+    uint64_t hash = ContentHashStart;
+    char buffer[65536];
+    while (same) {
+        ssize_t n = posixIo.read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) same = false;
+        if (n <= 0) break;
+        hash = contentHash(hash, buffer, static_cast<size_t>(n));
+    }
+    posixIo.close(fd);
+    return same && hash == expected;
+}
+
+// The deck must still be the file that was read, right before the rename. A change time that
+// moved with all else equal (a chmod, a new link, an edit whose time was put back) is a reason
+// to look at the bytes: only other bytes are an edit. Once the bytes were found the same, the
+// change time seen is taken into `expected`, so a second look reads them only if it moved again.
+bool stillExpected(const char* name, FileStamp* expected)
 {
     if (expected == nullptr || !expected->valid) return true;
-    struct stat now;
-    return posixIo.stat(name, &now) == 0 && sameStamp(stampOf(now), *expected);
+    struct stat info;
+    if (posixIo.stat(name, &info) != 0) return false;
+    FileStamp now = stampOf(info);
+    if (!sameIdentity(now, *expected)) return false;
+    if (now.changed == expected->changed) return true;
+    if (!holdsContent(name, now, expected->contentHash)) return false;
+    expected->changed = now.changed;
+    return true;
 }
 
 void syncFolder(const char* folder)
@@ -185,7 +217,8 @@ ReplaceResult platformReplaceFile(const char* name, const char* bytes, size_t le
     bool exists = false;
     if (!splitPath(name, folder, &base) || !mayReplace(name, folder, &exists, &old))
         return ReplaceFailed;
-    if (!stillExpected(name, expected)) return ReplaceChanged;
+    FileStamp check = expected ? *expected : FileStamp{};
+    if (!stillExpected(name, &check)) return ReplaceChanged;
     // A new file gets the usual permissions (the umask applies); a replacement keeps the old.
     int fd = createTemp(folder, base, exists ? 0600 : 0666, tempName);
     if (fd < 0) return ReplaceFailed;
@@ -194,7 +227,7 @@ ReplaceResult platformReplaceFile(const char* name, const char* bytes, size_t le
         posixIo.unlink(tempName);
         return ReplaceFailed;
     }
-    if (!stillExpected(name, expected)) {
+    if (!stillExpected(name, &check)) {
         posixIo.unlink(tempName);
         return ReplaceChanged;
     }
@@ -204,6 +237,12 @@ ReplaceResult platformReplaceFile(const char* name, const char* bytes, size_t le
     }
     // The rename is done: a folder that cannot be flushed does not undo a complete replacement.
     syncFolder(folder);
+    // The identity after the rename (which moves the change time), so the next save of the
+    // same load finds the deck as this one left it.
+    struct stat renamed;
+    if (posixIo.stat(name, &renamed) == 0 && static_cast<uint64_t>(renamed.st_ino) == stamp.fileId)
+        stamp = stampOf(renamed);
+    stamp.contentHash = contentHash(ContentHashStart, bytes, length);
     if (written) *written = stamp;
     return ReplaceDone;
 }

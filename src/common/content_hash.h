@@ -1,0 +1,18 @@
+// A 64-bit hash of a file's bytes (FNV-1a), fed piece by piece as the bytes are read. A save
+// compares the deck's bytes now with the hash of the bytes its load read, so only a change of
+// content counts as an edit made elsewhere, whatever else touched the file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr uint64_t ContentHashStart = 14695981039346656037ull;
+
+inline uint64_t contentHash(uint64_t hash, const char* bytes, size_t length)
+{
+    for (size_t i = 0; i < length; ++i) {
+        hash ^= static_cast<unsigned char>(bytes[i]);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
