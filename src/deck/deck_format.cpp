@@ -25,15 +25,41 @@ size_t findEnding(const char* line, size_t n, char ending[3])
 
 bool isSentenceMark(char c) { return c == '.' || c == '?' || c == '!'; }
 
-bool startsWithMark(const char* text)
+}  // namespace
+
+int markIndexAt(const char* text, const char* end)
 {
+    if (end - text < 2) return -1;
     const char* marks[] = {MarkCorrect, MarkWrong, MarkHalf, MarkStar};
-    for (const char* mark : marks)
-        if (text[0] == mark[0] && text[1] == mark[1]) return true;
-    return false;
+    for (int i = 0; i < 4; ++i)
+        if (text[0] == marks[i][0] && text[1] == marks[i][1]) return i;
+    return -1;
 }
 
-}  // namespace
+bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+bool keywordOf(const char* keywordLine, char* keyword)
+{
+    size_t n = strnlen(keywordLine, LineSlotSize - 1);
+    char ending[LineEndingSize] = "";
+    n -= findEnding(keywordLine, n, ending);
+    const bool hidden = n > 0 && keywordLine[0] == '@';
+    const size_t from = hidden ? 1 : 0;
+    std::memcpy(keyword, keywordLine + from, n - from);
+    keyword[n - from] = '\0';
+    return hidden;
+}
+
+int findKeyword(const char* line, const char* keyword, size_t length)
+{
+    size_t lineLength = std::strlen(line);
+    for (size_t p = 0;;) {
+        if (lineLength - p >= length && std::memcmp(line + p, keyword, length) == 0)
+            return static_cast<int>(p);
+        if (p >= lineLength) return -1;
+        p += (isLeadByte(static_cast<unsigned char>(line[p])) && line[p + 1] != '\0') ? 2 : 1;
+    }
+}
 
 size_t lineEnding(const char* line, size_t n, char ending[3])
 {
@@ -68,11 +94,12 @@ bool isHistoryLine(const char* line)
     std::memcpy(copy, line, n);
     copy[n] = '\0';
     char ending[LineEndingSize] = "";
-    copy[n - lineEnding(copy, n, ending)] = '\0';
+    n -= lineEnding(copy, n, ending);
+    copy[n] = '\0';
     const char* p = copy;
     for (int pass = 0; pass < settings.resultLength; ++pass) {
         if (*p == '\0') return true;
-        if (!startsWithMark(p)) return false;
+        if (markIndexAt(p, copy + n) < 0) return false;
         p += 2;
     }
     return true;

@@ -24,3 +24,15 @@ bool isSentenceEnd(const char* line);
 bool isSentenceEndOfLength(const char* line, size_t n);
 // Is `line` a row of marks (its first resultLength units)?
 bool isHistoryLine(const char* line);
+
+// Which mark begins at `text` (with at least two bytes before `end`): 0 ○, 1 ×, 2 △, 3 ☆, in the
+// order of the constants above; -1 when none does.
+int markIndexAt(const char* text, const char* end);
+// Does `c` begin a double-byte CP932 character?
+bool isLeadByte(unsigned char c);
+// The keyword of a keyword line: its text without the ending and without a leading "@", into
+// `keyword` (one slot). Returns whether the line asks for the keyword to be hidden.
+bool keywordOf(const char* keywordLine, char* keyword);
+// Byte position of the first occurrence of `keyword` (`length` bytes) in `line` that starts on
+// a character boundary, or -1. An empty keyword matches at 0.
+int findKeyword(const char* line, const char* keyword, size_t length);

@@ -24,27 +24,25 @@ void copyWithoutEnding(const char* line, char copy[LineSlotSize])
     copy[n - std::strlen(ending)] = '\0';
 }
 
-// How each mark counts as wrong: never, always, or when a draw is below the chance.
+// How each mark counts as wrong: never, always, or when a draw is below the chance; in the
+// order of markIndexAt.
 struct MarkRule {
-    const char* glyph;
     bool draws;
     int wrongBelow;  // without a draw: 0 never wrong, 100 always
 };
 
 constexpr MarkRule markRules[] = {
-    {MarkCorrect, false, 0},
-    {MarkWrong, false, 100},
-    {MarkHalf, true, 50},
-    {MarkStar, true, 5},
+    {false, 0},    // ○
+    {false, 100},  // ×
+    {true, 50},    // △
+    {true, 5},     // ☆
 };
 
 // The rule of the mark at `text` (before `end`), or null when no mark starts there.
 const MarkRule* markAt(const char* text, const char* end)
 {
-    if (end - text < 2) return nullptr;
-    for (const MarkRule& rule : markRules)
-        if (text[0] == rule.glyph[0] && text[1] == rule.glyph[1]) return &rule;
-    return nullptr;
+    int index = markIndexAt(text, end);
+    return index < 0 ? nullptr : &markRules[index];
 }
 
 }  // namespace

@@ -8,12 +8,9 @@
 #include "common/shared.h"
 #include "platform/platform.h"
 
-const char SettingsFilePath[] = "./ini.ini";
-
 namespace {
 
 constexpr int Missing = -1;
-constexpr int MaxResultLength = 48;  // a full history line and its ending still fit one read
 
 struct Rgb {
     int red, green, blue;
@@ -78,14 +75,10 @@ void readTiming()
     settings.waitAuto = waitAuto;
 }
 
-// The file keeps a longer ResultLength as it stands; only the value in memory is capped.
 void readHistoryAndFont()
 {
-    int resultLength = readKey("PrivateProfile", "ResultLength");
-    if (resultLength <= 0) resultLength = 10;
-    if (resultLength > MaxResultLength) resultLength = MaxResultLength;
-    settings.resultLength = resultLength;
-    settings.markBytes = 2 * resultLength;
+    settings.resultLength = resolveResultLength(SettingsFilePath);
+    settings.markBytes = 2 * settings.resultLength;
 
     int fontSize = readKey("PrivateProfile", "FontSize");
     if (fontSize < 1 || fontSize > 255) {

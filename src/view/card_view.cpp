@@ -17,8 +17,6 @@ constexpr int Margin = 5;         // pixels left of and above the text
 constexpr int WeightNormal = 400;
 constexpr int WeightKeyword = 900;
 
-bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 // Copies a slot with its NUL, never reading past the slot's end.
 void copySlot(char* out, const char* slot)
 {
@@ -27,31 +25,11 @@ void copySlot(char* out, const char* slot)
     out[n] = '\0';
 }
 
-// The keyword text of the keyword line: its ending and a leading "@" removed. The ending is
-// asked silently: a paint never opens a box (a box would ask for another paint, and so on).
-// Returns whether the keyword is to be hidden.
+// The keyword of the keyword line, and whether it is hidden now. The ending is found
+// silently: a paint never opens a box (a box would ask for another paint, and so on).
 bool prepareKeyword(const char* keywordLine, char* keyword)
 {
-    copySlot(keyword, keywordLine);
-    char ending[LineEndingSize] = "";
-    rnCheckerSilent(keyword, ending);
-    keyword[std::strlen(keyword) - std::strlen(ending)] = '\0';
-    if (keyword[0] != '@') return false;
-    std::memmove(keyword, keyword + 1, std::strlen(keyword));
-    return drillState == Question;
-}
-
-// Byte position of the first occurrence of `keyword` in `line` that starts on a character
-// boundary (CP932), or -1. An empty keyword matches at 0.
-int findKeyword(const char* line, const char* keyword, size_t length)
-{
-    size_t lineLength = std::strlen(line);
-    for (size_t p = 0;; ) {
-        if (lineLength - p >= length && std::memcmp(line + p, keyword, length) == 0)
-            return static_cast<int>(p);
-        if (p >= lineLength) return -1;
-        p += (isLeadByte(static_cast<unsigned char>(line[p])) && line[p + 1] != '\0') ? 2 : 1;
-    }
+    return keywordOf(keywordLine, keyword) && drillState == Question;
 }
 
 // Does the line close a block? A line without an ending never does; asking first keeps the
