@@ -293,4 +293,63 @@ TEST_F(DeckSave, ADeckOrFolderTheUserMayNotWriteIsAFailedSave)
     }
 }
 
+// Runs `body` in a child process as uid and gid 65534 with `group` as its one supplementary
+// group; returns its exit code.
+int exitCodeAsNobody(gid_t group, const std::function<int()>& body)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        bool dropped = setgroups(1, &group) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
+        _exit(dropped ? body() : 99);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ownerOf(const char* name)
+{
+    struct stat info;
+    if (stat(name, &info) != 0) return "missing";
+    char text[64];
+    std::snprintf(text, sizeof text, "%u:%u %o", static_cast<unsigned>(info.st_uid),
+                  static_cast<unsigned>(info.st_gid), static_cast<unsigned>(info.st_mode & 07777));
+    return text;
+}
+
+TEST_F(DeckSave, AReplacementKeepsTheOwnerAndGroupWhereTheSaverMaySetThem)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to own files as other users";
+    // Root keeps both, for the deck and for ini.ini.
+    loadAndAnswer();
+    ASSERT_EQ(chown("deck.txt", 65534, 65534), 0);
+    ASSERT_EQ(chmod("deck.txt", 0600), 0);
+    writeFile("ini.ini", "[A]\nx=1\n");
+    ASSERT_EQ(chown("ini.ini", 65534, 65534), 0);
+    ASSERT_EQ(chmod("ini.ini", 0640), 0);
+    saveDeck();
+    platformProfileWriteString("A", "x", "2", "./ini.ini");
+    EXPECT_EQ(readFile("deck.txt"), SavedDeck);
+    EXPECT_EQ(ownerOf("deck.txt"), "65534:65534 600");
+    EXPECT_EQ(readFile("ini.ini"), "[A]\nx=2\n");
+    EXPECT_EQ(ownerOf("ini.ini"), "65534:65534 640");
+
+    // Another user who is a member of the deck's group keeps the group and, since the chown
+    // comes before the chmod, the set-group-id bit; the owner is now the saver.
+    resetProgramState();
+    scripted::reset();
+    loadAndAnswer();
+    const gid_t group = 4242;
+    ASSERT_EQ(chown("deck.txt", 0, group), 0);
+    ASSERT_EQ(chmod("deck.txt", 02775), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    EXPECT_EQ(exitCodeAsNobody(group, [] {
+        saveDeck();
+        return scripted::boxes().empty() ? 0 : 1;
+    }), 0);
+    EXPECT_EQ(readFile("deck.txt"), SavedDeck);
+    EXPECT_EQ(ownerOf("deck.txt"), "65534:4242 2775");
+    EXPECT_EQ(folderNames(), (Strings{"deck.txt", "ini.ini"}));
+}
+
 }  // namespace

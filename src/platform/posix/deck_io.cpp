@@ -19,7 +19,7 @@ namespace {
 int realOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 
 constexpr PosixIo RealIo = {realOpen, ::read, ::write, ::fsync, ::rename, ::unlink,
-                            ::fstat, ::stat, ::fchmod, ::close, ::access, ::lstat,
+                            ::fstat, ::stat, ::fchmod, ::fchown, ::close, ::access, ::lstat,
                             ::flock};
 
 constexpr int PathCapacity = 4096;
@@ -95,13 +95,25 @@ bool writeAll(int fd, const char* bytes, size_t length)
     return true;
 }
 
-// Writes, flushes and closes the temporary file, giving it `mode` when `keepMode` is set.
-bool fillTemp(int fd, const char* bytes, size_t length, bool keepMode, mode_t mode,
+// A replacement belongs to the old file's owner and group, each where the saver may set it
+// (root sets both, a member of the old group keeps the group), so a save by another user does
+// not take the learner's file away. Where neither can be set the file is the saver's.
+void keepOwner(int fd, const struct stat& old)
+{
+    if (posixIo.fchown(fd, old.st_uid, old.st_gid) == 0) return;
+    posixIo.fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+}
+
+// Writes, flushes and closes the temporary file. A replacement of `old` (null for a new file)
+// keeps its owner, then its permission bits: the chown comes first, as it clears set-id bits.
+bool fillTemp(int fd, const char* bytes, size_t length, const struct stat* old,
               FileStamp* written)
 {
     struct stat info;
+    if (old) keepOwner(fd, *old);
     bool ok = writeAll(fd, bytes, length) && posixIo.fsync(fd) == 0 &&
-              (!keepMode || posixIo.fchmod(fd, mode) == 0) && posixIo.fstat(fd, &info) == 0;
+              (!old || posixIo.fchmod(fd, old->st_mode & 07777) == 0) &&
+              posixIo.fstat(fd, &info) == 0;
     if (ok) *written = stampOf(info);
     return posixIo.close(fd) == 0 && ok;
 }
@@ -223,7 +235,7 @@ ReplaceResult platformReplaceFile(const char* name, const char* bytes, size_t le
     int fd = createTemp(folder, base, exists ? 0600 : 0666, tempName);
     if (fd < 0) return ReplaceFailed;
     FileStamp stamp{};
-    if (!fillTemp(fd, bytes, length, exists, old.st_mode & 07777, &stamp)) {
+    if (!fillTemp(fd, bytes, length, exists ? &old : nullptr, &stamp)) {
         posixIo.unlink(tempName);
         return ReplaceFailed;
     }

@@ -16,6 +16,7 @@ struct PosixIo {
     int (*fstat)(int fd, struct stat* info);
     int (*stat)(const char* path, struct stat* info);
     int (*fchmod)(int fd, mode_t mode);
+    int (*fchown)(int fd, uid_t owner, gid_t group);
     int (*close)(int fd);
     int (*access)(const char* path, int mode);
     int (*lstat)(const char* path, struct stat* info);
