@@ -7,8 +7,8 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 bash scripts/install-deps.sh
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/release -j"$(nproc)" --target zelvo
+cmake --preset release >/dev/null
+cmake --build --preset release -j"$(nproc)" --target zelvo
 
 mkdir -p run
 if ! compgen -G "run/*.txt" >/dev/null; then

@@ -10,29 +10,20 @@ jobs=$(nproc)
 bash scripts/install-deps.sh
 
 rm -rf build
-# The release build's e2e test runs the Windows program (built below) under Wine.
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZELVO_WIN_EXE="$root/build/win/src/app/win32/zelvo.exe" >/dev/null
-cmake --build build/release -j"$jobs"
+# The four builds of CMakePresets.json. The release build's e2e test runs the Windows program
+# (built below) under Wine.
+cmake --preset release -DZELVO_WIN_EXE="$root/build/win/src/app/win32/zelvo.exe" >/dev/null
+cmake --build --preset release -j"$jobs"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j"$jobs"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j"$jobs"
+cmake --preset win >/dev/null
+cmake --build --preset win -j"$jobs"
 
-cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DZELVO_SANITIZE=ON >/dev/null
-cmake --build build/asan -j"$jobs"
-
-cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVO_FUZZ=ON \
-  -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
-cmake --build build/fuzz -j"$jobs"
-
-if [ -f cmake/mingw-w64.cmake ] && [ -f src/app/win32/CMakeLists.txt ]; then
-  cmake -S . -B build/win -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" >/dev/null
-  cmake --build build/win -j"$jobs"
-fi
-
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build/asan --output-on-failure -j"$jobs" -LE e2e
-ctest --test-dir build/fuzz --output-on-failure -j"$jobs"
-ctest --test-dir build/release --output-on-failure -j"$jobs" -LE e2e
+ctest --preset asan -j"$jobs"
+ctest --preset fuzz -j"$jobs"
+ctest --preset release -j"$jobs"
 # The end-to-end checks each drive a real window under their own X server with bounded waits;
-# run one at a time so a loaded machine cannot starve them.
-ctest --test-dir build/release --output-on-failure -L e2e
+# the preset runs them one at a time so a loaded machine cannot starve them.
+ctest --preset e2e
