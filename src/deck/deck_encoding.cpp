@@ -1,0 +1,298 @@
+// Deck encoding detection and the UTF-8 <-> CP932 converters over the program's own table.
+// UTF-8 is read strictly: overlong forms, surrogates and values above U+10FFFF are invalid.
+#include "deck/deck_encoding.h"
+
+#include "deck/cp932_table.h"
+#include "deck/deck_format.h"
+
+namespace {
+
+// How a byte starts a UTF-8 sequence: the continuation bytes it needs (-1: it starts none),
+// the range of the first continuation byte and the value bits it carries.
+struct Utf8Lead {
+    int need;
+    unsigned char lo, hi;
+    uint32_t bits;
+};
+
+Utf8Lead utf8Lead(unsigned char b)
+{
+    if (b < 0x80) return {0, 0, 0, b};
+    if (b >= 0xC2 && b <= 0xDF) return {1, 0x80, 0xBF, b & 0x1Fu};
+    if (b == 0xE0) return {2, 0xA0, 0xBF, 0};
+    if (b == 0xED) return {2, 0x80, 0x9F, b & 0x0Fu};
+    if (b >= 0xE1 && b <= 0xEF) return {2, 0x80, 0xBF, b & 0x0Fu};
+    if (b == 0xF0) return {3, 0x90, 0xBF, 0};
+    if (b >= 0xF1 && b <= 0xF3) return {3, 0x80, 0xBF, b & 0x07u};
+    if (b == 0xF4) return {3, 0x80, 0x8F, 4};
+    return {-1, 0, 0, 0};
+}
+
+int leadIndex(unsigned char b)
+{
+    if (b >= 0x81 && b <= 0x9F) return b - 0x81;
+    if (b >= 0xE0 && b <= 0xFC) return b - 0xE0 + (0x9F - 0x81 + 1);
+    return -1;
+}
+
+// The Unicode character of a lead/trail pair, or 0.
+uint16_t decodePair(unsigned char lead, unsigned char trail)
+{
+    int row = leadIndex(lead);
+    if (row < 0 || trail < Cp932TrailFirst || trail >= Cp932TrailFirst + Cp932TrailSpan) return 0;
+    return cp932DoubleTable[row][trail - Cp932TrailFirst];
+}
+
+// Writes the UTF-8 form of a BMP character; returns its length.
+size_t putUtf8(char* out, uint32_t u)
+{
+    if (u < 0x80) {
+        out[0] = static_cast<char>(u);
+        return 1;
+    }
+    if (u < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (u >> 6));
+        out[1] = static_cast<char>(0x80 | (u & 0x3F));
+        return 2;
+    }
+    out[0] = static_cast<char>(0xE0 | (u >> 12));
+    out[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (u & 0x3F));
+    return 3;
+}
+
+void fail(ConvertError* error, ConvertStatus status, uint32_t line, uint64_t offset)
+{
+    error->status = status;
+    error->line = line;
+    error->offset = offset;
+}
+
+// Room the UTF-8 converter keeps before it takes another byte: one character's CP932 form.
+constexpr size_t Cp932CharMax = 2;
+// Room the CP932 converter keeps: one BMP character's UTF-8 form.
+constexpr size_t Utf8CharMax = 3;
+
+}  // namespace
+
+// ---- Single characters ---------------------------------------------------------------------
+
+int32_t cp932CodeToUnicode(unsigned code)
+{
+    if (code < 0x100) {
+        uint16_t u = cp932SingleTable[code];
+        return u == Cp932NoSingle ? -1 : u;
+    }
+    if (code > 0xFFFF) return -1;
+    uint16_t u = decodePair(static_cast<unsigned char>(code >> 8), static_cast<unsigned char>(code));
+    return u == 0 ? -1 : u;
+}
+
+int32_t unicodeToCp932Code(uint32_t codePoint)
+{
+    if (codePoint < 0x80) return static_cast<int32_t>(codePoint);
+    if (codePoint > 0xFFFF) return -1;
+    int lo = 0, hi = cp932EncodeCount;
+    while (lo < hi) {
+        int mid = lo + (hi - lo) / 2;
+        if (cp932EncodeTable[mid].unicode < codePoint) lo = mid + 1;
+        else hi = mid;
+    }
+    if (lo < cp932EncodeCount && cp932EncodeTable[lo].unicode == codePoint)
+        return cp932EncodeTable[lo].code;
+    return -1;
+}
+
+bool cp932CodeRoundTrips(unsigned code)
+{
+    if (cp932CodeToUnicode(code) < 0) return false;
+    int lo = 0, hi = cp932NoRoundTripCount;
+    while (lo < hi) {
+        int mid = lo + (hi - lo) / 2;
+        if (cp932NoRoundTrip[mid] < code) lo = mid + 1;
+        else hi = mid;
+    }
+    return !(lo < cp932NoRoundTripCount && cp932NoRoundTrip[lo] == code);
+}
+
+// ---- Detection -----------------------------------------------------------------------------
+
+void encodingScanStart(EncodingScan* s)
+{
+    *s = EncodingScan{};
+}
+
+void encodingScanFeed(EncodingScan* s, const char* bytes, size_t n)
+{
+    for (size_t i = 0; i < n && !encodingScanDecided(s); ++i) {
+        unsigned char b = static_cast<unsigned char>(bytes[i]);
+        if (s->offset < Utf8BomBytes && s->bomMatched == static_cast<int>(s->offset) &&
+            b == static_cast<unsigned char>(Utf8Bom[s->offset]))
+            ++s->bomMatched;
+        ++s->offset;
+        if (s->need > 0) {
+            if (b < s->lo || b > s->hi) {
+                s->invalid = true;
+                return;
+            }
+            s->lo = 0x80;
+            s->hi = 0xBF;
+            ++s->length;
+            if (--s->need == 0 && s->length >= 3) s->sawLong = true;
+        } else if (b >= 0x80) {
+            Utf8Lead lead = utf8Lead(b);
+            if (lead.need < 0) {
+                s->invalid = true;
+                return;
+            }
+            s->need = lead.need;
+            s->length = 1;
+            s->lo = lead.lo;
+            s->hi = lead.hi;
+        }
+    }
+}
+
+bool encodingScanDecided(const EncodingScan* s)
+{
+    return s->invalid || s->bomMatched == Utf8BomBytes;
+}
+
+DeckEncoding encodingScanResult(const EncodingScan* s)
+{
+    if (s->bomMatched == Utf8BomBytes) return DeckUtf8Bom;
+    // A sequence cut by the end of the file is invalid too.
+    if (s->invalid || s->need > 0 || !s->sawLong) return DeckCp932;
+    return DeckUtf8;
+}
+
+DeckEncoding detectDeckEncoding(const char* bytes, size_t n)
+{
+    EncodingScan scan;
+    encodingScanStart(&scan);
+    encodingScanFeed(&scan, bytes, n);
+    return encodingScanResult(&scan);
+}
+
+// ---- UTF-8 to CP932 ------------------------------------------------------------------------
+
+void utf8ToCp932Start(Utf8ToCp932* c, bool dropBom)
+{
+    *c = Utf8ToCp932{};
+    c->line = 1;
+    c->dropBom = dropBom;
+}
+
+size_t utf8ToCp932(Utf8ToCp932* c, const char* in, size_t inLen, size_t* used, char* out,
+                   size_t outCap)
+{
+    size_t i = 0, w = 0;
+    while (i < inLen && c->error.status == ConvertOk && outCap - w >= Cp932CharMax) {
+        unsigned char b = static_cast<unsigned char>(in[i]);
+        if (c->need == 0) {
+            if (b < 0x80) {
+                out[w++] = static_cast<char>(b);
+                if (b == '\n') ++c->line;
+                ++i;
+                ++c->offset;
+                continue;
+            }
+            Utf8Lead lead = utf8Lead(b);
+            if (lead.need < 0) {
+                fail(&c->error, ConvertInvalidUtf8, c->line, c->offset);
+                break;
+            }
+            c->start = c->offset;
+            c->need = lead.need;
+            c->length = 1;
+            c->lo = lead.lo;
+            c->hi = lead.hi;
+            c->codePoint = lead.bits;
+        } else {
+            if (b < c->lo || b > c->hi) {
+                fail(&c->error, ConvertInvalidUtf8, c->line, c->start);
+                break;
+            }
+            c->codePoint = c->codePoint << 6 | (b & 0x3Fu);
+            c->lo = 0x80;
+            c->hi = 0xBF;
+            ++c->length;
+            if (--c->need == 0) {
+                if (c->dropBom && c->start == 0 && c->codePoint == 0xFEFF) {
+                    // the mark gives nothing
+                } else {
+                    int32_t code = unicodeToCp932Code(c->codePoint);
+                    if (code < 0) {
+                        fail(&c->error, ConvertNotInCp932, c->line, c->start);
+                        break;
+                    }
+                    if (code > 0xFF) out[w++] = static_cast<char>(code >> 8);
+                    out[w++] = static_cast<char>(code);
+                }
+            }
+        }
+        ++i;
+        ++c->offset;
+    }
+    *used = i;
+    return w;
+}
+
+ConvertStatus utf8ToCp932Finish(Utf8ToCp932* c)
+{
+    if (c->error.status == ConvertOk && c->need > 0)
+        fail(&c->error, ConvertInvalidUtf8, c->line, c->start);
+    return c->error.status;
+}
+
+// ---- CP932 to UTF-8 ------------------------------------------------------------------------
+
+void cp932ToUtf8Start(Cp932ToUtf8* c, bool refuseNoRoundTrip)
+{
+    *c = Cp932ToUtf8{};
+    c->line = 1;
+    c->refuseNoRoundTrip = refuseNoRoundTrip;
+}
+
+size_t cp932ToUtf8(Cp932ToUtf8* c, const char* in, size_t inLen, size_t* used, char* out,
+                   size_t outCap)
+{
+    size_t i = 0, w = 0;
+    while (i < inLen && c->error.status == ConvertOk && outCap - w >= Utf8CharMax) {
+        unsigned char b = static_cast<unsigned char>(in[i]);
+        unsigned code = b;
+        if (c->held) {
+            code = static_cast<unsigned>(c->lead) << 8 | b;
+        } else if (isLeadByte(b)) {
+            c->lead = b;
+            c->held = true;
+            ++i;
+            ++c->offset;
+            continue;
+        }
+        uint64_t start = c->held ? c->offset - 1 : c->offset;
+        int32_t u = cp932CodeToUnicode(code);
+        if (u < 0) {
+            fail(&c->error, ConvertInvalidCp932, c->line, start);
+            break;
+        }
+        if (c->refuseNoRoundTrip && code > 0xFF && !cp932CodeRoundTrips(code)) {
+            fail(&c->error, ConvertNoRoundTrip, c->line, start);
+            break;
+        }
+        c->held = false;
+        w += putUtf8(out + w, static_cast<uint32_t>(u));
+        if (b == '\n' && code == b) ++c->line;
+        ++i;
+        ++c->offset;
+    }
+    *used = i;
+    return w;
+}
+
+ConvertStatus cp932ToUtf8Finish(Cp932ToUtf8* c)
+{
+    if (c->error.status == ConvertOk && c->held)
+        fail(&c->error, ConvertInvalidCp932, c->line, c->offset - 1);
+    return c->error.status;
+}
