@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Start-up to the first card, and the paint of a full card, of the Linux program against a bare
-# FLTK window, side by side on one Xvfb. Both run with ZELVO_PAINT_PROBE: the program chooses and
-# loads its one deck by itself once the chooser is on the screen and notes when the first card
-# is on the screen; the bare window notes its first paint. Then each repaints its whole window
-# 500 times, waiting for the X server each time, with the answer of the card shown (fourteen
-# lines: eight of question, six of answer). Prints medians over the runs.
+# FLTK window, side by side on one Xvfb. Both run with ZELVO_PAINT_PROBE: the program (its probe
+# build, zelvo-probe) chooses and loads its one deck by itself once the chooser is on the screen
+# and notes when the first card is on the screen; the bare window notes its first paint. Then
+# each repaints its whole window 500 times, waiting for the X server each time, with the answer
+# of the card shown (fourteen lines: eight of question, six of answer). Prints medians over the
+# runs.
 # Usage: bench/first_card.sh BUILD-DIR [RUNS]
 set -euo pipefail
 build=$(cd "$1" && pwd) runs=${2:-15}
@@ -39,10 +40,10 @@ measure() {
 median() { sort -n | awk '{a[NR]=$1} END{print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
 measure "$build/bench/bare_window" >/dev/null  # warm the font caches of both
-measure "$build/src/app/fltk/zelvo" >/dev/null
+measure "$build/src/app/fltk/zelvo-probe" >/dev/null
 for i in $(seq "$runs"); do
   measure "$build/bench/bare_window" >>"$work/bare"
-  measure "$build/src/app/fltk/zelvo" >>"$work/zelvo"
+  measure "$build/src/app/fltk/zelvo-probe" >>"$work/zelvo"
 done
 bare_start=$(cut -d' ' -f1 "$work/bare" | median) zelvo_start=$(cut -d' ' -f1 "$work/zelvo" | median)
 col() { cut -d' ' -f"$1" "$work/$2" | median; }

@@ -25,11 +25,4 @@ void runAboutBox();
 // Shows a modal box with one OK button; returns when the user has closed it.
 void runMessageBox(bool ownedByMain, const std::string& caption, const std::string& text);
 
-// The benchmark probe (ZELVO_PAINT_PROBE); each does nothing while the variable is unset.
-void probeStart();
-void probeAfterFlush();
-// A clock reading for probeCardViewPainted, 0 while the probe is off.
-long long probeClock();
-void probeCardViewPainted(long long beganNs);
-
 }  // namespace fltkapp

@@ -14,6 +14,10 @@
 #include "settings/settings_file.h"
 #include "view/card_view.h"
 
+#ifdef ZELVO_PROBE_BUILD
+#include "app/fltk/probe.h"
+#endif
+
 using fltkapp::ui;
 
 namespace {
@@ -73,17 +77,23 @@ public:
     {
         Fl_Double_Window::draw();  // the erased background and the list
         ui.painting = true;
+#ifdef ZELVO_PROBE_BUILD
         const long long began = fltkapp::probeClock();
         paintCardView();
         fltkapp::probeCardViewPainted(began);
+#else
+        paintCardView();
+#endif
         ui.painting = false;
     }
 
+#ifdef ZELVO_PROBE_BUILD
     void flush() override
     {
         Fl_Double_Window::flush();
         fltkapp::probeAfterFlush();
     }
+#endif
 };
 
 // The close box (and the window manager's close): Escape is drill input, never a close; while a
@@ -131,7 +141,9 @@ int main(int argc, char** argv)
 {
     (void)argc;
     (void)argv;  // no command-line options
+#ifdef ZELVO_PROBE_BUILD
     fltkapp::probeStart();
+#endif
     loadSettings();
     fltkapp::chooseFonts();
     fltkapp::loadIcons();

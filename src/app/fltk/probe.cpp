@@ -1,8 +1,8 @@
-// The start-up and paint probe, for the benchmark script only: with ZELVO_PAINT_PROBE naming a
-// report file, the program notes when the chooser is on the screen, chooses and loads the
-// highlighted deck by itself at once, notes when the first card is on the screen, reveals its answer,
-// repaints the whole window a number of times, writes the figures and closes. Without the
-// variable every function here returns at once.
+// The start-up and paint probe of zelvo-probe, for the benchmark script: with ZELVO_PAINT_PROBE
+// naming a report file, the program notes when the chooser is on the screen, chooses and loads
+// the highlighted deck by itself at once, notes when the first card is on the screen, reveals its
+// answer, repaints the whole window a number of times, writes the figures and closes. Without
+// the variable every function here returns at once.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,7 +13,7 @@
 #include <FL/Fl_Double_Window.H>
 #include <FL/x.H>
 
-#include "app/fltk/fltk_backend.h"
+#include "app/fltk/probe.h"
 #include "app/fltk/fltk_state.h"
 #include "drill/controller.h"
 #include "platform/platform.h"
