@@ -15,6 +15,7 @@
 #include "app/scripted/scripted_platform.h"
 #include "common/shared.h"
 #include "deck/deck_file.h"
+#include "drill/deck_load.h"
 #include "deck/deck_stream.h"
 
 namespace {

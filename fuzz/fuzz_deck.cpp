@@ -13,6 +13,7 @@
 #include "common/messages.h"
 #include "common/shared.h"
 #include "deck/deck_file.h"
+#include "drill/deck_load.h"
 #include "deck/deck_format.h"
 #include "schedule/history_marks.h"
 
@@ -43,7 +44,7 @@ void exerciseLoadedDeck()
     for (int i = 0; i < lineCount; ++i) {
         require(std::strlen(lineTable[i]) <= ReadChunkBytes + 2);
         char ending[3] = "";
-        rnCheckerSilent(lineTable[i], ending);
+        lineEndingOf(lineTable[i], std::strlen(lineTable[i]), ending);
         isSentenceEnd(lineTable[i]);
         isHistoryLine(lineTable[i]);
     }

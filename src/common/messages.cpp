@@ -1,6 +1,8 @@
 // Message texts, stored as CP932 bytes so that the core only ever copies and compares bytes.
 #include "common/messages.h"
 
+#include "common/shared.h"
+
 const char TextRnCheckerError[] = "rnChecker error";
 const char TextDataError[] = "data error";
 const char TextDataErrorB[] = "data error B";

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 // ---- Fixed sizes ---------------------------------------------------------------------------
 
 constexpr int LineSlotCount = 500;   // slots of the LineTable; a deck needing 500 reads is refused
@@ -36,9 +38,6 @@ enum DrillState : int32_t {
     Aborted = 99,  // a deck too big; the program is closing
 };
 
-// A colour as red + 256 * green + 65536 * blue.
-using Color = uint32_t;
-
 struct Settings {
     int32_t fileNumber;       // index of the last chosen deck in the chooser's list
     int32_t wait;             // ms of idle time before the automatic mode starts
@@ -51,16 +50,6 @@ struct Settings {
     Color highlightColor;     // keyword text, and the bar over a masked keyword
     Color background2Color;   // behind normal text
     Color background3Color;   // behind the keyword
-};
-
-// What a deck file was when it was read, so that a save never overwrites a later edit.
-struct FileStamp {
-    bool valid;            // false: nothing known, the save replaces without checking
-    uint64_t size;         // bytes
-    int64_t modified;      // modification time, in the platform's finest unit
-    uint64_t fileId;       // inode on Linux, file index on Windows
-    int64_t changed;       // change time (no program can set it back), the same unit
-    uint64_t contentHash;  // contentHash() of every byte of the file
 };
 
 // ---- Deck (loader and writer) --------------------------------------------------------------

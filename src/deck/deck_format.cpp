@@ -10,19 +10,6 @@
 
 namespace {
 
-// Puts the ending of `line`, `n` bytes long, into `ending` and returns its length, or returns 0
-// and leaves it.
-size_t findEnding(const char* line, size_t n, char ending[3])
-{
-    if (n == 0 || line[n - 1] != '\n') return 0;
-    if (n >= 2 && line[n - 2] == '\r') {
-        std::memcpy(ending, "\r\n", 3);
-        return 2;
-    }
-    std::memcpy(ending, "\n", 2);
-    return 1;
-}
-
 bool isSentenceMark(char c) { return c == '.' || c == '?' || c == '!'; }
 
 }  // namespace
@@ -38,11 +25,17 @@ int markIndexAt(const char* text, const char* end)
 
 bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
+size_t slotLength(const char* slot)
+{
+    const void* nul = std::memchr(slot, '\0', LineSlotSize - 1);
+    return nul ? static_cast<size_t>(static_cast<const char*>(nul) - slot) : LineSlotSize - 1;
+}
+
 bool keywordOf(const char* keywordLine, char* keyword)
 {
-    size_t n = strnlen(keywordLine, LineSlotSize - 1);
+    size_t n = slotLength(keywordLine);
     char ending[LineEndingSize] = "";
-    n -= findEnding(keywordLine, n, ending);
+    n -= lineEndingOf(keywordLine, n, ending);
     const bool hidden = n > 0 && keywordLine[0] == '@';
     const size_t from = hidden ? 1 : 0;
     std::memcpy(keyword, keywordLine + from, n - from);
@@ -61,23 +54,22 @@ int findKeyword(const char* line, const char* keyword, size_t length)
     }
 }
 
-size_t lineEnding(const char* line, size_t n, char ending[3])
+size_t lineEndingOf(const char* line, size_t n, char ending[3])
 {
-    size_t k = findEnding(line, n, ending);
-    if (k == 0) showMessage(OwnerNone, TextRnCheckerError, nullptr);
-    return k;
+    if (n == 0 || line[n - 1] != '\n') return 0;
+    if (n >= 2 && line[n - 2] == '\r') {
+        std::memcpy(ending, "\r\n", 3);
+        return 2;
+    }
+    std::memcpy(ending, "\n", 2);
+    return 1;
 }
 
-void rnChecker(const char* line, char ending[3]) { lineEnding(line, std::strlen(line), ending); }
-
-void rnCheckerSilent(const char* line, char ending[3]) { findEnding(line, std::strlen(line), ending); }
-
-bool isSentenceEnd(const char* line) { return isSentenceEndOfLength(line, std::strlen(line)); }
-
-bool isSentenceEndOfLength(const char* line, size_t n)
+bool closesBlock(const char* line, size_t n, bool* noEnding)
 {
     char ending[LineEndingSize] = "";
-    size_t k = lineEnding(line, n, ending);
+    size_t k = lineEndingOf(line, n, ending);
+    *noEnding = k == 0;
     if (k == 0) return false;
     size_t t = n - k;
     if (t == 0) return false;
@@ -86,15 +78,16 @@ bool isSentenceEndOfLength(const char* line, size_t n)
     return c == '"' && t >= 2 && isSentenceMark(line[t - 2]);
 }
 
-bool isHistoryLine(const char* line)
+bool isRowOfMarks(const char* line, bool* noEnding)
 {
     char copy[LineSlotSize];
-    const void* nul = std::memchr(line, '\0', sizeof copy - 1);
-    size_t n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - line) : sizeof copy - 1;
+    size_t n = slotLength(line);
     std::memcpy(copy, line, n);
     copy[n] = '\0';
     char ending[LineEndingSize] = "";
-    n -= lineEnding(copy, n, ending);
+    size_t k = lineEndingOf(copy, n, ending);
+    *noEnding = k == 0;
+    n -= k;
     copy[n] = '\0';
     const char* p = copy;
     for (int pass = 0; pass < settings.resultLength; ++pass) {
@@ -103,4 +96,34 @@ bool isHistoryLine(const char* line)
         p += 2;
     }
     return true;
+}
+
+void reportNoLineEnding() { showMessage(OwnerNone, TextRnCheckerError, nullptr); }
+
+void reportHistoryNotMarks()
+{
+    if (dataErrorShown) return;
+    dataErrorShown = true;
+    showMessage(OwnerNone, TextDataErrorB, nullptr);
+}
+
+void rnChecker(const char* line, char ending[3])
+{
+    if (lineEndingOf(line, std::strlen(line), ending) == 0) reportNoLineEnding();
+}
+
+bool isSentenceEnd(const char* line)
+{
+    bool noEnding = false;
+    bool closes = closesBlock(line, std::strlen(line), &noEnding);
+    if (noEnding) reportNoLineEnding();
+    return closes;
+}
+
+bool isHistoryLine(const char* line)
+{
+    bool noEnding = false;
+    bool marks = isRowOfMarks(line, &noEnding);
+    if (noEnding) reportNoLineEnding();
+    return marks;
 }

@@ -8,6 +8,7 @@
 #include "common/messages.h"
 #include "common/shared.h"
 #include "deck/deck_file.h"
+#include "drill/deck_load.h"
 #include "deck/deck_format.h"
 #include "drill/file_chooser.h"
 #include "platform/platform.h"

@@ -11,7 +11,26 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/shared.h"
+// ---- Types of the seam ----------------------------------------------------------------------
+
+// A colour as red + 256 * green + 65536 * blue.
+using Color = uint32_t;
+
+// What a deck file was when it was read, so that a save never overwrites a later edit.
+struct FileStamp {
+    bool valid;            // false: nothing known, the save replaces without checking
+    uint64_t size;         // bytes
+    int64_t modified;      // modification time, in the platform's finest unit
+    uint64_t fileId;       // inode on Linux, file index on Windows
+    int64_t changed;       // change time (no program can set it back), the same unit
+    uint64_t contentHash;  // contentHash() of every byte of the file
+};
+
+// Same size, modification time and file: the change time and the bytes are the save's to weigh.
+inline bool sameIdentity(const FileStamp& a, const FileStamp& b)
+{
+    return a.size == b.size && a.modified == b.modified && a.fileId == b.fileId;
+}
 
 // ---- Message boxes ---------------------------------------------------------------------------
 

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "common/messages.h"
 #include "common/random.h"
 #include "common/shared.h"
 #include "deck/deck_format.h"
@@ -15,8 +14,7 @@ namespace {
 // (rnChecker reports a line without one).
 void copyWithoutEnding(const char* line, char copy[LineSlotSize])
 {
-    const void* nul = std::memchr(line, '\0', LineSlotSize - 1);
-    size_t n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - line) : LineSlotSize - 1;
+    size_t n = slotLength(line);
     std::memcpy(copy, line, n);
     copy[n] = '\0';
     char ending[LineEndingSize] = "";
@@ -47,13 +45,15 @@ const MarkRule* markAt(const char* text, const char* end)
 
 }  // namespace
 
-int computePriority(const char* line)
+int priorityOfHistory(const char* line, HistoryNotes* notes)
 {
+    *notes = HistoryNotes{false, false};
     // The text is read in place, within one slot and in front of its ending.
-    const void* nul = std::memchr(line, '\0', LineSlotSize - 1);
-    size_t n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - line) : LineSlotSize - 1;
+    size_t n = slotLength(line);
     char ending[LineEndingSize] = "";
-    const char* end = line + n - lineEnding(line, n, ending);
+    size_t k = lineEndingOf(line, n, ending);
+    notes->noEnding = k == 0;
+    const char* end = line + n - k;
     if (end == line) return 0;
     int markCount = 0, wrongCount = 0, halvingWeight = 100;
     const char* p = line;
@@ -62,10 +62,7 @@ int computePriority(const char* line)
         const MarkRule* rule = markAt(p, end);
         if (rule == nullptr) {
             // Counting ends at the first pair that is no mark; later passes would meet it again.
-            if (!dataErrorShown) {
-                dataErrorShown = true;
-                showMessage(OwnerNone, TextDataErrorB, nullptr);
-            }
+            notes->notMarks = true;
             break;
         }
         ++markCount;
@@ -78,6 +75,15 @@ int computePriority(const char* line)
     int rightPercent = (markCount - wrongCount) * 100 / markCount;
     if (drawPercent() < wrongPercent) return rightPercent;
     return drawPercent() < halvingWeight ? 99 : 100;
+}
+
+int computePriority(const char* line)
+{
+    HistoryNotes notes;
+    int priority = priorityOfHistory(line, &notes);
+    if (notes.noEnding) reportNoLineEnding();
+    if (notes.notMarks) reportHistoryNotMarks();
+    return priority;
 }
 
 void recordMark(char* slot, const char mark[3])

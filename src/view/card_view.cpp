@@ -20,7 +20,7 @@ constexpr int WeightKeyword = 900;
 // Copies a slot with its NUL, never reading past the slot's end.
 void copySlot(char* out, const char* slot)
 {
-    size_t n = strnlen(slot, LineSlotSize - 1);
+    size_t n = slotLength(slot);
     std::memcpy(out, slot, n);
     out[n] = '\0';
 }
@@ -32,13 +32,12 @@ bool prepareKeyword(const char* keywordLine, char* keyword)
     return keywordOf(keywordLine, keyword) && drillState == Question;
 }
 
-// Does the line close a block? A line without an ending never does; asking first keeps the
-// sentence-end check from showing its box during a paint.
+// Does the line close a block? A line without an ending never does, and a paint never shows a
+// box for it (a box would ask for another paint, and so on).
 bool endsBlock(const char* line)
 {
-    char ending[LineEndingSize] = "";
-    rnCheckerSilent(line, ending);
-    return ending[0] != '\0' && isSentenceEnd(line);
+    bool noEnding = false;
+    return closesBlock(line, slotLength(line), &noEnding);
 }
 
 void emitWholeLine(RunSink sink, const char* line, int row)

@@ -18,6 +18,7 @@
 #include "common/messages.h"
 #include "common/shared.h"
 #include "deck/deck_file.h"
+#include "drill/deck_load.h"
 #include "platform/posix/posix_io.h"
 
 class DeckFolderTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 // The three line checks on a table of lines, and how often each reports a missing line ending.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "app/scripted/scripted_platform.h"
@@ -58,7 +59,7 @@ TEST_F(LineChecks, RnCheckerFindsTheEndingOrReportsAndLeavesTheBuffer)
 
         scripted::reset();
         char silent[3] = "?";
-        rnCheckerSilent(c.line, silent);
+        lineEndingOf(c.line, std::strlen(c.line), silent);
         EXPECT_STREQ(silent, c.ending) << scripted::quote(c.line);
         EXPECT_TRUE(scripted::boxes().empty()) << scripted::quote(c.line);
     }

@@ -6,7 +6,7 @@
 
 #include "app/deck_tool/deck_tool.h"
 #include "common/shared.h"
-#include "deck/deck_file.h"
+#include "drill/deck_load.h"
 #include "settings/settings_file.h"
 
 namespace {

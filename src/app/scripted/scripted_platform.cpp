@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "common/random.h"
+#include "deck/deck_format.h"
 #include "drill/controller.h"
 #include "platform/posix/profile_file.h"
 #include "view/card_view.h"
@@ -42,8 +43,6 @@ void echoProfileWrite(const char* section, const char* key, const char* value)
 {
     emit(std::string("profile ") + section + " " + key + " " + scripted::quote(value));
 }
-
-bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // Every run a paint draws becomes one transcript line.
 void reportRun(const TextRun& run)

@@ -48,11 +48,6 @@ bool stampOfName(const wchar_t* name, FileStamp* stamp)
     return known;
 }
 
-bool sameIdentity(const FileStamp& a, const FileStamp& b)
-{
-    return a.size == b.size && a.modified == b.modified && a.fileId == b.fileId;
-}
-
 // Whether the file `name` holds bytes of the hash `expected`, still being the file `identity`.
 bool holdsContent(const wchar_t* name, const FileStamp& identity, uint64_t expected)
 {

@@ -42,11 +42,6 @@ FileStamp stampOf(const struct stat& info)
     return stamp;
 }
 
-bool sameIdentity(const FileStamp& a, const FileStamp& b)
-{
-    return a.size == b.size && a.modified == b.modified && a.fileId == b.fileId;
-}
-
 // The folder part of `name` ("." when it has none) and the file part.
 bool splitPath(const char* name, char* folder, const char** base)
 {
@@ -58,16 +53,6 @@ bool splitPath(const char* name, char* folder, const char** base)
     std::memcpy(folder, name, length);
     folder[length] = '\0';
     return true;
-}
-
-// The file a save must replace: a link is written through to the file it names, as a write in
-// place would, so the file that was read is the one that changes and the link stays.
-const char* replaceTarget(const char* name, char resolved[PATH_MAX])
-{
-    struct stat info;
-    if (posixIo.lstat(name, &info) == 0 && S_ISLNK(info.st_mode) && ::realpath(name, resolved))
-        return resolved;
-    return name;
 }
 
 // Creates a new, unique temporary file beside the deck; -1 when none can be created.
@@ -176,6 +161,14 @@ void syncFolder(const char* folder)
 
 }  // namespace
 
+const char* resolveWriteTarget(const char* name, char resolved[PATH_MAX])
+{
+    struct stat info;
+    if (posixIo.lstat(name, &info) == 0 && S_ISLNK(info.st_mode) && ::realpath(name, resolved))
+        return resolved;
+    return name;
+}
+
 PosixIo posixIo = RealIo;
 
 void resetPosixIo() { posixIo = RealIo; }
@@ -224,7 +217,7 @@ ReplaceResult platformReplaceFile(const char* name, const char* bytes, size_t le
 {
     char folder[PathCapacity], tempName[PathCapacity], resolved[PATH_MAX];
     const char* base = nullptr;
-    name = replaceTarget(name, resolved);
+    name = resolveWriteTarget(name, resolved);
     struct stat old;
     bool exists = false;
     if (!splitPath(name, folder, &base) || !mayReplace(name, folder, &exists, &old))

@@ -3,6 +3,7 @@
 // (or write short) and see that the deck on disk is always wholly old or wholly new.
 #pragma once
 
+#include <climits>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -27,3 +28,8 @@ struct PosixIo {
 extern PosixIo posixIo;
 // Puts every entry back to the real system call.
 void resetPosixIo();
+
+// The file a write of `name` must replace: a link is written through to the file it names, as
+// a write in place would, so the file that was read is the one that changes and the link stays.
+// Returns `name` itself when it is no link (or the link cannot be followed), else `resolved`.
+const char* resolveWriteTarget(const char* name, char resolved[PATH_MAX]);

@@ -238,16 +238,6 @@ void setEntry(ProfileText* text, const char* section, const char* key, const cha
     insertLine(text, last + 1, std::string(key) + "=" + value);
 }
 
-// A link is written through, not replaced by a file of its own.
-std::string writeTarget(const char* path)
-{
-    char resolved[PATH_MAX];
-    struct stat info;
-    if (::lstat(path, &info) == 0 && S_ISLNK(info.st_mode) && ::realpath(path, resolved))
-        return resolved;
-    return path;
-}
-
 }  // namespace
 
 void (*profileWriteObserver)(const char* section, const char* key, const char* value) = nullptr;
@@ -277,5 +267,5 @@ void platformProfileWriteString(const char* section, const char* key, const char
     // The same atomic replacement as a deck: a temporary file in the folder, flushed, renamed
     // over the old one; a file or folder the user may not write is left alone.
     std::string bytes = serialize(text);
-    platformReplaceFile(writeTarget(path).c_str(), bytes.data(), bytes.size(), nullptr, nullptr);
+    platformReplaceFile(path, bytes.data(), bytes.size(), nullptr, nullptr);
 }

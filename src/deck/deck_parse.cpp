@@ -1,0 +1,120 @@
+// The deck parse: the file is read once, straight into the LineTable, and cut into cards in one
+// pass. Nothing is allocated and nothing is shown; what the checks meet goes into the notes.
+#include "deck/deck_parse.h"
+
+#include <cstring>
+
+#include "deck/deck_stream.h"
+#include "platform/platform.h"
+
+namespace {
+
+enum CardPhase : int { ExpectKeyword = 1, InQuestion = 2, InAnswer = 3, ExpectHistory = 4 };
+
+DeckStream deckStream;
+// The length of each slot's text as read, so the block checks need not measure it again.
+int readLength[LineSlotCount];
+
+void note(DeckParse* r, DeckNoteKind kind, int slot, int card = -1)
+{
+    if (r->noteCount < DeckNoteCapacity) r->notes[r->noteCount++] = DeckNote{kind, slot, card};
+}
+
+// Fills the LineTable until the stream ends or all slots are used; true when a further read
+// was still needed (the deck is too big for the table).
+bool readSlots(DeckStream* s)
+{
+    lineCount = 0;
+    while (!s->atEnd) {
+        if (lineCount == LineSlotCount) return true;
+        readLength[lineCount] = deckStreamReadLine(s, lineTable[lineCount]);
+        ++lineCount;
+    }
+    return false;
+}
+
+// The last slot never has an ending: a card still inside a block is noted, and a missing
+// history line ending is supplied so the card can be studied.
+void checkLastSlot(int phase, int j, DeckParse* r)
+{
+    if (phase == InQuestion || phase == InAnswer) note(r, NoteOpenBlock, j);
+    else if (phase == ExpectHistory) std::strcat(lineTable[j], deckLineEnding);
+}
+
+void takeHistoryLine(int j, bool clearHistory, PriorityFunction priorityOf, DeckParse* r)
+{
+    char* slot = lineTable[j];
+    if (cardCount < CardTableSize) {
+        HistoryNotes found;
+        cardTable[cardCount].historyLine = j;
+        cardTable[cardCount].priority = priorityOf(slot, &found);
+        if (found.noEnding) note(r, NoteNoEnding, j);
+        if (found.notMarks) note(r, NoteNotMarks, j);
+        note(r, NoteCard, j, cardCount);
+        ++cardCount;
+    }
+    if (!clearHistory) return;
+    // Starting afresh: the priority above still comes from the old marks.
+    bool noEnding = false;
+    bool marks = isRowOfMarks(slot, &noEnding);
+    if (noEnding) note(r, NoteNoEnding, j);
+    if (marks) std::strcpy(slot, deckLineEnding);
+}
+
+void cutIntoCards(bool clearHistory, PriorityFunction priorityOf, DeckParse* r)
+{
+    int phase = ExpectKeyword;
+    cardCount = 0;
+    for (int j = 0; j < lineCount; ++j) {
+        if (j == lineCount - 1) checkLastSlot(phase, j, r);
+        bool noEnding = false;
+        switch (phase) {
+        case ExpectKeyword:
+            if (cardCount < CardTableSize) cardTable[cardCount].firstLine = j;
+            phase = InQuestion;
+            break;
+        case InQuestion:
+        case InAnswer:
+            if (closesBlock(lineTable[j], static_cast<size_t>(readLength[j]), &noEnding)) ++phase;
+            if (noEnding) note(r, NoteNoEnding, j);
+            break;
+        default:
+            takeHistoryLine(j, clearHistory, priorityOf, r);
+            phase = ExpectKeyword;
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void parseDeck(bool clearHistory, PriorityFunction priorityOf, DeckParse* r)
+{
+    r->outcome = DeckCut;
+    r->overflowed = false;
+    r->noteCount = 0;
+    if (!deckStreamOpen(&deckStream, deckFileName)) {
+        r->outcome = DeckUnreadable;
+        return;
+    }
+    if (!platformStampOf(deckStream.file, &deckStamp)) deckStamp = FileStamp{};
+    r->overflowed = readSlots(&deckStream);
+    if (r->overflowed) deckStreamScanRest(&deckStream);
+    bool failed = deckStream.failed, hasNul = deckStream.sawNul;
+    deckStamp.contentHash = deckStream.hash;  // the stream has read the whole file by now
+    deckStreamClose(&deckStream);
+    if (failed) {
+        r->outcome = DeckUnreadable;
+    } else if (hasNul) {
+        lineCount = 0;
+        r->outcome = DeckHasNul;
+    } else if (lineCount == LineSlotCount) {
+        r->outcome = DeckTooBig;
+    } else {
+        platformSeedRandom(platformTimeSeconds());
+        char* first = lineTable[0];
+        if (lineEndingOf(first, static_cast<size_t>(readLength[0]), deckLineEnding) == 0)
+            note(r, NoteNoEnding, 0);
+        cutIntoCards(clearHistory, priorityOf, r);
+    }
+}

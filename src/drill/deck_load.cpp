@@ -1,0 +1,68 @@
+// The program's deck load. The parse decides; this shows: each note of the parse becomes its box
+// in the order the parse met it, so a load shows exactly what the program has always shown, and
+// in the same order, while a tool runs the same parse without a box.
+#include "drill/deck_load.h"
+
+#include <cstring>
+
+#include "common/messages.h"
+#include "common/shared.h"
+#include "deck/deck_format.h"
+#include "deck/deck_parse.h"
+#include "platform/platform.h"
+#include "schedule/history_marks.h"
+
+namespace {
+
+constexpr unsigned EscapeKey = 27;
+
+DeckParse parse;
+
+void reportNote(const DeckNote& note)
+{
+    switch (note.kind) {
+    case NoteNoEnding: reportNoLineEnding(); break;
+    case NoteNotMarks: reportHistoryNotMarks(); break;
+    case NoteOpenBlock:
+        dataErrorShown = true;
+        showMessage(OwnerNone, TextDataError, nullptr);
+        break;
+    case NoteCard: break;
+    }
+}
+
+// A deck too big: the learner's marks of this load go to the error file, never over the deck.
+LoadResult refuseTooBig(bool overflowed)
+{
+    if (overflowed) {
+        // The error file is not the file that was read: it is written without the stamp check.
+        std::memcpy(deckFileName, ErrorFileName, std::strlen(ErrorFileName) + 1);
+        deckStamp = FileStamp{};
+    }
+    showMessage(OwnerMain, TextTooBig, CaptionError);
+    drillState = Aborted;
+    platformRequestClose();  // the destroy handler writes the LineTable out
+    return LoadStopped;
+}
+
+}  // namespace
+
+LoadResult loadDeck(unsigned triggerKey)
+{
+    parseDeck(triggerKey == EscapeKey, priorityOfHistory, &parse);
+    switch (parse.outcome) {
+    case DeckUnreadable:
+        // Nothing of it is shown, and nothing is written back over it.
+        platformRequestClose();
+        return LoadStopped;
+    case DeckHasNul:
+        showMessage(OwnerMain, TextNulRefused, nullptr);
+        return LoadRefused;
+    case DeckTooBig:
+        return refuseTooBig(parse.overflowed);
+    case DeckCut:
+        break;
+    }
+    for (int i = 0; i < parse.noteCount; ++i) reportNote(parse.notes[i]);
+    return LoadDone;
+}
