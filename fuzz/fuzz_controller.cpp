@@ -17,7 +17,7 @@
 #include "app/scripted/scripted_platform.h"
 #include "common/shared.h"
 #include "drill/controller.h"
-#include "platform/posix/posix_io.h"
+#include "app/posix/posix_io.h"
 #include "settings/settings_file.h"
 #include "view/card_view.h"
 

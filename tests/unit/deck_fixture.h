@@ -19,7 +19,7 @@
 #include "common/shared.h"
 #include "deck/deck_file.h"
 #include "drill/deck_load.h"
-#include "platform/posix/posix_io.h"
+#include "app/posix/posix_io.h"
 
 class DeckFolderTest : public ::testing::Test {
 protected:

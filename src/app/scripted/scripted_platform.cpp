@@ -1,5 +1,5 @@
 // The scripted back-end's window, list, boxes, timer, generator and drawing. File services come
-// from platform/posix. Private state is one struct; only the seam and scripted:: are exported.
+// from app/posix. Private state is one struct; only the seam and scripted:: are exported.
 #include "app/scripted/scripted_platform.h"
 
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include "common/random.h"
 #include "deck/deck_format.h"
 #include "drill/controller.h"
-#include "platform/posix/profile_file.h"
+#include "app/posix/profile_file.h"
 #include "view/card_view.h"
 
 namespace {

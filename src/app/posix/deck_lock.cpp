@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
-#include "platform/posix/posix_io.h"
+#include "app/posix/posix_io.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/posix/posix_io.h"
-#include "platform/posix/profile_file.h"
+#include "app/posix/posix_io.h"
+#include "app/posix/profile_file.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "common/content_hash.h"
 #include "platform/platform.h"
-#include "platform/posix/posix_io.h"
+#include "app/posix/posix_io.h"
 
 namespace {
 
