@@ -2,6 +2,7 @@
 // say so; a deck edited elsewhere since the load is not overwritten.
 #include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -350,6 +351,73 @@ TEST_F(DeckSave, AReplacementKeepsTheOwnerAndGroupWhereTheSaverMaySetThem)
     EXPECT_EQ(readFile("deck.txt"), SavedDeck);
     EXPECT_EQ(ownerOf("deck.txt"), "65534:4242 2775");
     EXPECT_EQ(folderNames(), (Strings{"deck.txt", "ini.ini"}));
+}
+
+std::string thisHost()
+{
+    char name[256] = "";
+    gethostname(name, sizeof name);
+    return name;
+}
+
+pid_t deadProcess()
+{
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST_F(DeckSave, StaleTemporaryFilesOfThisHostAreRemovedAtEachLoadAndSave)
+{
+    const std::string host = thisHost(), dead = std::to_string(deadProcess());
+    const Strings stale = {".deck.txt@" + host + "." + dead + ".3.zelvo.tmp",
+                           ".ini.ini@" + host + "." + dead + ".0.zelvo.tmp"};
+    const Strings kept = {
+        ".deck.txt@" + host + "." + std::to_string(getppid()) + ".1.zelvo.tmp",  // running
+        ".deck.txt@a." + host + "." + dead + ".1.zelvo.tmp",                     // another host
+        ".deck.txt@" + host + "." + dead + ".1.tmp",                             // not our pattern
+        ".deck.txt." + dead + ".0.tmp",
+        ".deck.txt.lock",
+    };
+    for (const std::string& name : kept) writeFile(name, "x");
+    Strings expected = kept;
+    expected.push_back("deck.txt");
+    std::sort(expected.begin(), expected.end());
+    const std::function<void()> steps[] = {
+        [&] { ASSERT_EQ(load("deck.txt"), LoadDone); },
+        [&] {
+            drillState = Answer;
+            saveDeck();
+        },
+    };
+    writeFile("deck.txt", OriginalDeck);
+    for (const auto& step : steps) {
+        for (const std::string& name : stale) writeFile(name, "half a deck");
+        step();
+        EXPECT_EQ(folderNames(), expected);
+    }
+    EXPECT_TRUE(scripted::boxes().empty());
+}
+
+TEST_F(DeckSave, ASaveKilledBeforeItsRenameLeavesNothingOnceTheNextSaveHasRun)
+{
+    loadAndAnswer();
+    pid_t child = fork();
+    if (child == 0) {
+        posixIo.rename = [](const char*, const char*) { return raise(SIGKILL); };
+        saveDeck();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(folderNames().size(), 2u) << "the killed save left its temporary file";
+    EXPECT_EQ(readFile("deck.txt"), OriginalDeck);
+    saveDeck();
+    EXPECT_EQ(readFile("deck.txt"), SavedDeck);
+    EXPECT_EQ(folderNames(), Strings{"deck.txt"});
+    EXPECT_TRUE(scripted::boxes().empty());
 }
 
 }  // namespace

@@ -10,9 +10,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "app/posix/posix_io.h"
+#include "app/posix/temp_files.h"
 #include "common/content_hash.h"
 #include "platform/platform.h"
-#include "app/posix/posix_io.h"
 
 namespace {
 
@@ -23,9 +24,6 @@ constexpr PosixIo RealIo = {realOpen, ::read, ::write, ::fsync, ::rename, ::unli
                             ::flock};
 
 constexpr int PathCapacity = 4096;
-constexpr int TempAttempts = 100;
-
-unsigned tempCounter = 0;
 
 // What the open of the deck being read found, so its stamp costs no second system call.
 int openedFile = -1;
@@ -53,19 +51,6 @@ bool splitPath(const char* name, char* folder, const char** base)
     std::memcpy(folder, name, length);
     folder[length] = '\0';
     return true;
-}
-
-// Creates a new, unique temporary file beside the deck; -1 when none can be created.
-int createTemp(const char* folder, const char* base, mode_t mode, char* tempName)
-{
-    for (int attempt = 0; attempt < TempAttempts; ++attempt) {
-        int n = std::snprintf(tempName, PathCapacity, "%s/.%.100s.%ld.%u.tmp", folder, base,
-                              static_cast<long>(getpid()), tempCounter++);
-        if (n <= 0 || n >= PathCapacity) return -1;
-        int fd = posixIo.open(tempName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
 }
 
 bool writeAll(int fd, const char* bytes, size_t length)
@@ -159,6 +144,15 @@ void syncFolder(const char* folder)
     posixIo.close(fd);
 }
 
+// What killed saves left beside the file `name` (through a link, beside the file it names,
+// where the saves write) is cleared at each load as at each save.
+void clearBeside(const char* name)
+{
+    char resolved[PATH_MAX], folder[PathCapacity];
+    const char* base = nullptr;
+    if (splitPath(resolveWriteTarget(name, resolved), folder, &base)) removeStaleTempFiles(folder);
+}
+
 }  // namespace
 
 const char* resolveWriteTarget(const char* name, char resolved[PATH_MAX])
@@ -175,6 +169,7 @@ void resetPosixIo() { posixIo = RealIo; }
 
 PlatformFile platformOpenRead(const char* name)
 {
+    clearBeside(name);
     // O_NONBLOCK: a FIFO named like a deck must not hang the open; it is refused below.
     int fd = posixIo.open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
     if (fd < 0) return NoFile;
@@ -220,12 +215,13 @@ ReplaceResult platformReplaceFile(const char* name, const char* bytes, size_t le
     name = resolveWriteTarget(name, resolved);
     struct stat old;
     bool exists = false;
-    if (!splitPath(name, folder, &base) || !mayReplace(name, folder, &exists, &old))
-        return ReplaceFailed;
+    if (!splitPath(name, folder, &base)) return ReplaceFailed;
+    removeStaleTempFiles(folder);
+    if (!mayReplace(name, folder, &exists, &old)) return ReplaceFailed;
     FileStamp check = expected ? *expected : FileStamp{};
     if (!stillExpected(name, &check)) return ReplaceChanged;
     // A new file gets the usual permissions (the umask applies); a replacement keeps the old.
-    int fd = createTemp(folder, base, exists ? 0600 : 0666, tempName);
+    int fd = createTempFile(folder, base, exists ? 0600 : 0666, tempName, sizeof tempName);
     if (fd < 0) return ReplaceFailed;
     FileStamp stamp{};
     if (!fillTemp(fd, bytes, length, exists ? &old : nullptr, &stamp)) {
