@@ -6,18 +6,22 @@
 #      with a Japanese name, in CR LF;
 #   4. Alt+F4 in the middle of a lesson saves the deck (through its link) and ends with exit
 #      code 0;
-#   5. the repeated-paint check: a thousand paints leave the GDI objects as they were;
+#   5. the repeated-paint check: a thousand paints leave the GDI objects as they were (checked
+#      during the lesson of 3, which therefore runs zelvo-probe.exe, the build with the check);
 #   6. a deck named just ".txt" is listed like any other (the search's "*.txt" matches it).
-# Usage: run_wine_e2e.sh ZELVO_EXE WORK_FOLDER    (exit 77: skipped)
+# Usage: run_wine_e2e.sh ZELVO_EXE WORK_FOLDER [PROBE_EXE]    (exit 77: skipped)
+# PROBE_EXE is zelvo-probe.exe beside ZELVO_EXE unless given.
 set -uo pipefail
 
 exe=${1:-}
 work=${2:-}
+probe=${3:-$(dirname "$exe")/zelvo-probe.exe}
 if [ -z "$exe" ] || [ ! -f "$exe" ]; then
   echo "SKIP: no zelvo.exe at '${exe}' (build build/win first)"
   exit 77
 fi
 exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
+[ -f "$probe" ] && probe=$(cd "$(dirname "$probe")" && pwd)/$(basename "$probe")
 wine=$(command -v wine || command -v wine64 || ls /usr/lib/wine/wine64 2>/dev/null || true)
 for tool in "$wine" Xvfb xdotool iconv; do
   if [ -z "$tool" ] || ! command -v "$tool" >/dev/null; then
@@ -122,10 +126,13 @@ write_deck() {
 
 count_bytes() { LC_ALL=C grep -o "$1" "$2" | wc -l; }
 
-# Starts the program in folder $1 (extra environment in $2...); sets `pid`.
-start_program() {
-  local folder=$1; shift
-  (cd "$folder" && exec env "$@" "$wine" "$exe") >/dev/null 2>&1 &
+# Starts zelvo.exe (start_probe: zelvo-probe.exe) in folder $1, with extra environment in
+# $2...; sets `pid`.
+start_program() { launch "$exe" "$@"; }
+start_probe() { launch "$probe" "$@"; }
+launch() {
+  local program=$1 folder=$2; shift 2
+  (cd "$folder" && exec env "$@" "$wine" "$program") >/dev/null 2>&1 &
   pid=$!
 }
 
@@ -186,7 +193,8 @@ lesson() {
   write_deck "$folder/$deck"
   # A long idle time, so that the automatic mode stays out of the way of the keys.
   printf '[PrivateProfile]\r\nFileNumber=0\r\nWait=600000\r\nWaitAuto=2000\r\n' >"$folder/ini.ini"
-  start_program "$folder" ZELVO_PAINT_CHECK="$runs/paint-report.log"
+  [ -f "$probe" ] || { fail "no zelvo-probe.exe at '$probe'"; return; }
+  start_probe "$folder" ZELVO_PAINT_CHECK="$runs/paint-report.log"
   wait_for 90 has_window Zelvo || { fail "no main window within 90 s"; kill "$pid" 2>/dev/null; return; }
   about_box alt+slash Return
   about_box alt+question Escape

@@ -12,6 +12,10 @@
 #include "settings/settings_file.h"
 #include "view/card_view.h"
 
+#ifdef ZELVO_PAINT_CHECK_BUILD
+#include "app/win32/paint_check.h"
+#endif
+
 namespace {
 
 // Resource and command numbers the resource script shares.
@@ -25,7 +29,6 @@ constexpr WORD CommandAbout = 104;
 constexpr WORD CommandClose = 105;
 
 constexpr UINT MessageDestroyList = WM_APP + 1;  // a list hidden by the chooser, destroyed later
-constexpr UINT MessagePaintCheck = WM_APP + 2;   // the repeated-paint check of the test build
 constexpr int WideTextSize = LineSlotSize + 1;   // a converted slot: at most one unit per byte
 constexpr int BoxTextSize = 2048;
 
@@ -49,78 +52,6 @@ INT_PTR CALLBACK aboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     return FALSE;
 }
 
-// ---- The repeated-paint check ----------------------------------------------------------------
-// With ZELVO_PAINT_CHECK naming a file, the first paint of a card is followed by a thousand more,
-// and the GDI object count before and after is written to that file with the view's font count.
-
-#ifdef ZELVO_PAINT_CHECK_BUILD
-struct PaintCheck {
-    bool wanted;
-    bool started;
-    long paints;
-    wchar_t reportPath[MAX_PATH];
-};
-PaintCheck paintCheck = {};
-
-void armPaintCheck()
-{
-    DWORD length = GetEnvironmentVariableW(L"ZELVO_PAINT_CHECK", paintCheck.reportPath, MAX_PATH);
-    paintCheck.wanted = length > 0 && length < MAX_PATH;
-}
-
-void notePaint(HWND window)
-{
-    ++paintCheck.paints;
-    bool cardShown = drillState == Question || drillState == Answer;
-    if (paintCheck.wanted && !paintCheck.started && cardShown) {
-        paintCheck.started = true;
-        PostMessageW(window, MessagePaintCheck, 0, 0);
-    }
-}
-
-struct PaintCounts {
-    DWORD gdiObjects;
-    long paints, fontsCreated, fontsDeleted, deleteFailures, runs;
-};
-
-PaintCounts countNow()
-{
-    return {GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), paintCheck.paints,
-            win.fontsCreated, win.fontsDeleted, win.fontDeleteFailures, win.textRuns};
-}
-
-void writePaintReport(const PaintCounts& before, const PaintCounts& after)
-{
-    char report[512];
-    int length = wsprintfA(report,
-                           "gdi-before %lu\r\ngdi-after %lu\r\npaints %ld\r\nfonts-created %ld\r\n"
-                           "fonts-deleted %ld\r\ndelete-failures %ld\r\nruns %ld\r\n",
-                           before.gdiObjects, after.gdiObjects, after.paints - before.paints,
-                           after.fontsCreated - before.fontsCreated,
-                           after.fontsDeleted - before.fontsDeleted,
-                           after.deleteFailures - before.deleteFailures, after.runs - before.runs);
-    HANDLE file = CreateFileW(paintCheck.reportPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
-    DWORD done = 0;
-    WriteFile(file, report, static_cast<DWORD>(length), &done, nullptr);
-    CloseHandle(file);
-}
-
-void runPaintCheck(HWND window)
-{
-    constexpr int Paints = 1000;
-    PaintCounts before = countNow();
-    for (int i = 0; i < Paints; ++i)
-        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    writePaintReport(before, countNow());
-}
-#else
-void armPaintCheck() {}
-void notePaint(HWND) {}
-void runPaintCheck(HWND) {}
-#endif
-
 // ---- Message routing -------------------------------------------------------------------------
 // Each handler returns true when it handled the message (the window procedure then answers 0)
 // and false to leave it to the default handling.
@@ -138,10 +69,12 @@ bool routeDestroy(HWND, WPARAM, LPARAM)
     return true;
 }
 
-bool routePaint(HWND window, WPARAM, LPARAM)
+bool routePaint([[maybe_unused]] HWND window, WPARAM, LPARAM)
 {
     paintCardView();
+#ifdef ZELVO_PAINT_CHECK_BUILD
     notePaint(window);
+#endif
     return true;
 }
 
@@ -200,11 +133,13 @@ bool routeDestroyList(HWND, WPARAM wParam, LPARAM)
     return true;
 }
 
+#ifdef ZELVO_PAINT_CHECK_BUILD
 bool routePaintCheck(HWND window, WPARAM, LPARAM)
 {
     runPaintCheck(window);
     return true;
 }
+#endif
 
 struct Route {
     UINT message;
@@ -217,7 +152,9 @@ const Route routes[] = {
     {WM_KEYDOWN, routeKey},            {WM_LBUTTONDOWN, routeLeft},
     {WM_RBUTTONDOWN, routeRight},      {WM_MOUSEWHEEL, routeWheel},
     {WM_TIMER, routeTimer},            {MessageDestroyList, routeDestroyList},
+#ifdef ZELVO_PAINT_CHECK_BUILD
     {MessagePaintCheck, routePaintCheck},
+#endif
 };
 
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -309,7 +246,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
     win.search = INVALID_HANDLE_VALUE;
     registerMainWindowClass(instance);
     win.instance = instance;
+#ifdef ZELVO_PAINT_CHECK_BUILD
     armPaintCheck();
+#endif
     HWND window = CreateWindowExW(0, win.className, win.title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                                   0, CW_USEDEFAULT, 0, nullptr, nullptr, instance, nullptr);
     if (window == nullptr) return 0;
@@ -482,7 +421,6 @@ int platformDrawText(const char* text, int left, int top, int right, int bottom,
     HFONT font = CreateFontW(fontSize, 0, 0, 0, weight, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
                              FIXED_PITCH | FF_MODERN, CardFontFace);
-    if (font != nullptr) ++win.fontsCreated;
     HGDIOBJ previous = SelectObject(dc, font);
     SetBkColor(dc, static_cast<COLORREF>(backColor));
     SetTextColor(dc, static_cast<COLORREF>(textColor));
@@ -491,10 +429,9 @@ int platformDrawText(const char* text, int left, int top, int right, int bottom,
     SIZE extent = {0, 0};
     GetTextExtentPoint32W(dc, wide, length, &extent);
     SelectObject(dc, previous);
-    if (font != nullptr) {
-        if (DeleteObject(font)) ++win.fontsDeleted;
-        else ++win.fontDeleteFailures;
-    }
-    ++win.textRuns;
+    [[maybe_unused]] const bool released = font != nullptr && DeleteObject(font);
+#ifdef ZELVO_PAINT_CHECK_BUILD
+    noteTextRun(font != nullptr, released);
+#endif
     return extent.cx;
 }

@@ -19,9 +19,4 @@ struct Win32State {
     bool searchFirstPending;                // the first match of the search is not yet handed out
     WIN32_FIND_DATAW found;
     char foundName[MAX_PATH * 3 + 1];       // the last name handed out, in UTF-8
-    // Paint check of the test build: counts fonts made and released by the card view.
-    long fontsCreated;
-    long fontsDeleted;
-    long fontDeleteFailures;
-    long textRuns;
 };

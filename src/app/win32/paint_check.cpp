@@ -1,0 +1,80 @@
+// The repeated-paint check of zelvo-probe.exe (see paint_check.h).
+#include "app/win32/paint_check.h"
+
+#include "common/shared.h"
+
+namespace {
+
+struct PaintCounts {
+    DWORD gdiObjects;
+    long paints, fontsCreated, fontsDeleted, deleteFailures, runs;
+};
+
+struct PaintCheck {
+    bool wanted;
+    bool started;
+    PaintCounts counts;  // the running counts; gdiObjects is read when a count is taken
+    wchar_t reportPath[MAX_PATH];
+};
+PaintCheck paintCheck = {};
+
+PaintCounts countNow()
+{
+    PaintCounts now = paintCheck.counts;
+    now.gdiObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    return now;
+}
+
+void writePaintReport(const PaintCounts& before, const PaintCounts& after)
+{
+    char report[512];
+    int length = wsprintfA(report,
+                           "gdi-before %lu\r\ngdi-after %lu\r\npaints %ld\r\nfonts-created %ld\r\n"
+                           "fonts-deleted %ld\r\ndelete-failures %ld\r\nruns %ld\r\n",
+                           before.gdiObjects, after.gdiObjects, after.paints - before.paints,
+                           after.fontsCreated - before.fontsCreated,
+                           after.fontsDeleted - before.fontsDeleted,
+                           after.deleteFailures - before.deleteFailures, after.runs - before.runs);
+    HANDLE file = CreateFileW(paintCheck.reportPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD done = 0;
+    WriteFile(file, report, static_cast<DWORD>(length), &done, nullptr);
+    CloseHandle(file);
+}
+
+}  // namespace
+
+void armPaintCheck()
+{
+    DWORD length = GetEnvironmentVariableW(L"ZELVO_PAINT_CHECK", paintCheck.reportPath, MAX_PATH);
+    paintCheck.wanted = length > 0 && length < MAX_PATH;
+}
+
+void notePaint(HWND window)
+{
+    ++paintCheck.counts.paints;
+    bool cardShown = drillState == Question || drillState == Answer;
+    if (paintCheck.wanted && !paintCheck.started && cardShown) {
+        paintCheck.started = true;
+        PostMessageW(window, MessagePaintCheck, 0, 0);
+    }
+}
+
+void runPaintCheck(HWND window)
+{
+    constexpr int Paints = 1000;
+    PaintCounts before = countNow();
+    for (int i = 0; i < Paints; ++i)
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    writePaintReport(before, countNow());
+}
+
+void noteTextRun(bool fontMade, bool fontReleased)
+{
+    ++paintCheck.counts.runs;
+    if (!fontMade) return;
+    ++paintCheck.counts.fontsCreated;
+    if (fontReleased) ++paintCheck.counts.fontsDeleted;
+    else ++paintCheck.counts.deleteFailures;
+}

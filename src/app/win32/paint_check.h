@@ -1,0 +1,20 @@
+// The repeated-paint check of zelvo-probe.exe, the test build of the Windows program
+// (paint_check.cpp): with ZELVO_PAINT_CHECK naming a file, the first paint of a card is followed
+// by a thousand more, and the GDI object count before and after is written to that file with the
+// card view's font count. Only that build calls these; zelvo.exe has no check.
+#pragma once
+
+#include <windows.h>
+
+// Posted by the first paint of a card; its handler runs the repeated paints (WM_APP + 1 is the
+// main window's own).
+constexpr UINT MessagePaintCheck = WM_APP + 2;
+
+// Reads ZELVO_PAINT_CHECK; while it is unset the check never starts.
+void armPaintCheck();
+// After every paint of the main window.
+void notePaint(HWND window);
+// Handles MessagePaintCheck: the thousand paints and the report.
+void runPaintCheck(HWND window);
+// After every text run of the card view: whether its font was made, and released.
+void noteTextRun(bool fontMade, bool fontReleased);
