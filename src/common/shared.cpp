@@ -26,7 +26,6 @@ bool keepGoingFlag = false;
 int32_t modalDepth = 0;
 
 Settings settings;
-uintptr_t backgroundBrush = 0;
 
 void resetProgramState()
 {
@@ -50,5 +49,4 @@ void resetProgramState()
     keepGoingFlag = false;
     modalDepth = 0;
     settings = Settings{0, 30000, 2000, 10, 20, 20, 0xFFFFFF, 0x808080, 0x0000FF, 0x808080, 0x808080};
-    backgroundBrush = 0;
 }

@@ -17,8 +17,6 @@ constexpr int DeckNameSize = 100;    // deckFileName: at most 99 bytes and a NUL
 constexpr int LineEndingSize = 3;    // "\n" or "\r\n" and a NUL
 constexpr int MissedListSize = 11;   // entries 0 to 10
 constexpr int ReadChunkBytes = 98;   // one read of a deck file stores at most this many bytes
-constexpr int IdleTimerId = 4000;    // the one timer of the main window
-constexpr int FileListId = 2000;     // control identifier of the chooser's list
 
 // ---- Shared types --------------------------------------------------------------------------
 
@@ -83,7 +81,6 @@ extern int32_t modalDepth;  // message boxes of the program open right now
 // ---- Settings --------------------------------------------------------------------------------
 
 extern Settings settings;
-extern uintptr_t backgroundBrush;  // the platform's background object for backgroundColor
 
 // Puts every program-wide variable back to its value at program start (used by tests).
 void resetProgramState();

@@ -106,7 +106,7 @@ void processInput(uint32_t keyCode, bool synthetic)
 {
     if (!synthetic) {
         autoFlag = false;
-        platformArmTimer(IdleTimerId, settings.wait);
+        platformArmTimer(settings.wait);
     }
     if (keyCode == KeyZ) keepGoingFlag = true;
     for (const StateHandler& h : stateHandlers) {
@@ -167,7 +167,7 @@ void onTimerTick()
                       reviewCursor == 0;
     if (showAnswer) onRightClick(0);
     else onLeftClick(0);
-    platformArmTimer(IdleTimerId, settings.waitAuto);
+    platformArmTimer(settings.waitAuto);
     autoFlag = true;  // after the click, so the first click of a run still sees it clear
 }
 

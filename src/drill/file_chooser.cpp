@@ -46,7 +46,7 @@ void writeFileNumber()
 
 void enterFileChooser()
 {
-    platformListCreate(FileListId, ListX, ListY, ListWidth, ListHeight);
+    platformListCreate(ListX, ListY, ListWidth, ListHeight);
     if (listDeckNames() == 0) {
         showMessage(OwnerMain, TextNoDeckFound, CaptionTitle);
         platformRequestClose();  // saves a deck still in memory, then the program ends
@@ -56,7 +56,7 @@ void enterFileChooser()
     if (settings.fileNumber >= count || settings.fileNumber < 0) settings.fileNumber = 0;
     if (count >= 1) platformListSetSelection(settings.fileNumber);
     // From a tick of the automatic mode the tick itself re-arms the timer right after.
-    if (!autoFlag) platformArmTimer(IdleTimerId, settings.wait / 2);
+    if (!autoFlag) platformArmTimer(settings.wait / 2);
     cardCount = 0;
     drillState = ChoosingFile;
     keepGoingFlag = false;

@@ -1,6 +1,9 @@
-// The seam: every service the core asks of its platform. Each back-end (app/fltk, app/win32,
-// app/scripted) implements all of it; the build chooses which one is linked. The core includes
-// this header and never a toolkit or operating-system header.
+// The seam: every service the core asks of its platform, in the program's own terms (one main
+// window with one idle timer and one chooser's list, boxes, text runs, deck and profile files).
+// Each back-end (app/fltk and app/posix, app/win32, app/scripted and app/posix) implements all of
+// it; the build chooses which one is linked, and each file of a back-end opens with the list of
+// the services it implements. The core includes this header and never a toolkit or
+// operating-system header; this header includes nothing of the program.
 //
 // Text passed here is one of two kinds, and the back-end converts it only at its edge:
 //   - CP932 bytes: deck text and the program's own messages (converted for display);
@@ -45,9 +48,11 @@ void platformMessageBox(BoxOwner owner, const char* text, const char* fileName,
 
 // ---- Main window -----------------------------------------------------------------------------
 
-// Starts the window's timer `timerId` afresh with `periodMs`, replacing any earlier arming.
-void platformArmTimer(int timerId, int periodMs);
-// Requests a full repaint of the client area with the background erased.
+// Starts the idle timer (the window's one timer) afresh with `periodMs`, replacing any earlier
+// arming. Each expiry reaches the controller as onTimerTick().
+void platformArmTimer(int periodMs);
+// Requests a full repaint of the client area: the background (settings.backgroundColor, which
+// the back-end paints itself) and then paintCardView().
 void platformRequestRepaint();
 // Requests the close of the main window. Synchronous: the window is destroyed and onDestroy()
 // has run before this returns. Does nothing once the window is gone.
@@ -56,14 +61,12 @@ void platformRequestClose();
 void platformPostQuit(int exitCode);
 // Sets the main window's title; `title` is in file-name form (the program's title is ASCII).
 void platformSetWindowTitle(const char* title);
-// Creates the background object for `color` (a brush on Windows); kept for the whole run.
-uintptr_t platformCreateBackgroundBrush(Color color);
 
 // ---- The chooser's list control --------------------------------------------------------------
 
-// Creates the list as a child of the main window at x, y with size w x h, identifier `id`.
-// A selection the user makes on the list itself is routed by the back-end to chooseFile().
-void platformListCreate(int id, int x, int y, int w, int h);
+// Creates the chooser's list (there is one) in the main window at x, y with size w x h. A
+// selection the user makes on the list itself reaches the controller as onListSelectionChange().
+void platformListCreate(int x, int y, int w, int h);
 void platformListDestroy();
 // Adds `text` (file-name form) as the last entry; the list keeps its own copy.
 void platformListAdd(const char* text);
@@ -160,3 +163,7 @@ void platformClientSize(int* width, int* height);
 // width of the whole text in that font, whatever was shown.
 int platformDrawText(const char* text, int left, int top, int right, int bottom, int fontSize,
                      int weight, Color textColor, Color backColor);
+// Draws the bar that hides a keyword: what platformDrawText would draw for `text` with both
+// colours `color`, so the bar covers exactly the text's cells. Returns the text's width.
+int platformDrawBar(const char* text, int left, int top, int right, int bottom, int fontSize,
+                    int weight, Color color);

@@ -94,7 +94,6 @@ void readColors()
     Rgb background = readColor({"Background", {128, 128, 128}, true});
     settings.fontColor = toColor(font);
     settings.backgroundColor = toColor(background);
-    backgroundBrush = platformCreateBackgroundBrush(settings.backgroundColor);
     settings.highlightColor = toColor(readColor({"Highlight", {255, 0, 0}, true}));
     // The two inner backgrounds fall back on the colour resolved just before them.
     Rgb background2 = readColor({"Background2", background, false});

@@ -8,12 +8,9 @@
 #include "deck/deck_format.h"
 #include "platform/platform.h"
 
-void (*runDrawnHook)(const TextRun& run) = nullptr;
-
 namespace {
 
 constexpr int LastCardLine = 14;  // lines after the keyword line that can ever be shown
-constexpr int Margin = 5;         // pixels left of and above the text
 constexpr int WeightNormal = 400;
 constexpr int WeightKeyword = 900;
 
@@ -92,16 +89,17 @@ int drawSegment(const TextRun& run)
 {
     int width = 0, height = 0;
     platformClientSize(&width, &height);
-    const int left = run.x + Margin;
-    const int top = settings.fontSize * run.row + Margin;
+    const int left = run.x + CardMargin;
+    const int top = settings.fontSize * run.row + CardMargin;
+    const int size = settings.fontSize;
+    if (run.masked)  // the keyword's own colour on itself: a bar exactly as wide as the keyword
+        return run.x + platformDrawBar(run.text, left, top, width, height, size, run.fontWeight,
+                                       settings.highlightColor);
     const bool keyword = run.fontWeight == WeightKeyword;
     const Color text = keyword ? settings.highlightColor : settings.fontColor;
-    Color back = keyword ? settings.background3Color : settings.background2Color;
-    if (run.masked) back = settings.highlightColor;
-    const int measured = platformDrawText(run.text, left, top, width, height, settings.fontSize,
-                                          run.fontWeight, text, back);
-    if (runDrawnHook) runDrawnHook(run);
-    return run.x + measured;
+    const Color back = keyword ? settings.background3Color : settings.background2Color;
+    return run.x + platformDrawText(run.text, left, top, width, height, size, run.fontWeight,
+                                    text, back);
 }
 
 void paintCardView()

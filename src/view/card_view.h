@@ -5,6 +5,8 @@
 
 #include "common/shared.h"
 
+constexpr int CardMargin = 5;  // pixels left of and above the text
+
 struct TextRun {
     const char* text;  // CP932 bytes, NUL-terminated; may carry the line's ending
     int row;           // text row from the top; row 0 is never drawn on
@@ -23,7 +25,3 @@ int drawSegment(const TextRun& run);
 // Lays out the current card and hands every run to `sink`, in order. Nothing outside Question
 // and Answer. Reads only drillState, currentCard, the LineTable and the Settings.
 void layoutCardView(RunSink sink);
-
-// Told of every run drawSegment has drawn; null unless a back-end sets it (the scripted
-// back-end sets it so that the replay tool prints each run of a paint).
-extern void (*runDrawnHook)(const TextRun& run);

@@ -39,7 +39,6 @@ TEST_F(SettingsFile, AFirstRunFillsTheDefaultsAndWritesThirteenKeysInOrder)
     EXPECT_EQ(settings.background2Color, rgb(128, 128, 128));
     EXPECT_EQ(settings.background3Color, rgb(128, 128, 128));
     EXPECT_EQ(settings.highlightColor, rgb(255, 0, 0));
-    EXPECT_EQ(backgroundBrush, platformCreateBackgroundBrush(rgb(128, 128, 128)));
     EXPECT_EQ(profileWrites(),
               (Strings{"profile PrivateProfile FileNumber \"0\"", "profile PrivateProfile Wait \"30000\"",
                        "profile PrivateProfile WaitAuto \"2000\"", "profile PrivateProfile FontSize \"20\"",
@@ -146,7 +145,6 @@ TEST_F(SettingsFile, AColourIsKeptOnlyWholeAndTheInnerBackgroundsFallBackInTurn)
         EXPECT_EQ(settings.backgroundColor, c.background) << c.sections;
         EXPECT_EQ(settings.background2Color, c.background2) << c.sections;
         EXPECT_EQ(settings.background3Color, c.background3) << c.sections;
-        EXPECT_EQ(backgroundBrush, platformCreateBackgroundBrush(c.background));
         EXPECT_EQ(profileWrites(), c.writes) << c.sections;
     }
 }

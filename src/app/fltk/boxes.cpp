@@ -1,5 +1,10 @@
 // Modal boxes: the program's message boxes (one OK button) and the About box. Each runs its own
 // loop; the idle timer keeps firing meanwhile, and the controller decides what to do with that.
+//
+// Services of the seam implemented here:
+//   [x] platformMessageBox: a box of its own (FLTK's fl_message would take "&" and "@" as markup);
+//       one owned by the main window is modal, one without an owner leaves the window open to
+//       input, which the controller drops
 #include <cstring>
 #include <string>
 

@@ -25,7 +25,6 @@ struct FltkState {
     int timerPeriodMs = 0;               // period of the idle timer, 0 while unarmed
     bool quitPosted = false;             // the message loop is to end
     int exitCode = 0;
-    Color background = 0x808080;         // window background, from the settings
     bool painting = false;               // inside the main window's draw(): drawing is allowed
     Fl_Font cardFont = FL_FREE_FONT;          // the card font at weight 400
     Fl_Font cardFontHeavy = FL_FREE_FONT + 1; // the same face at weight 900

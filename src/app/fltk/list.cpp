@@ -1,5 +1,9 @@
 // The chooser's list: a single-selection list on the main window. A click on an entry chooses
 // it at once; while the list has the keyboard focus its own arrow keys do the same.
+//
+// Services of the seam implemented here:
+//   [x] platformListCreate, ListDestroy, ListAdd, ListCount, ListGetSelection, ListSetSelection,
+//       ListGetText: an Fl_Hold_Browser; entries are kept by the browser
 #include <cstdio>
 
 #include <FL/Fl.H>
@@ -41,7 +45,7 @@ void onListChanged(Fl_Widget* widget, void*)
 
 }  // namespace
 
-void platformListCreate(int /*id*/, int x, int y, int w, int h)
+void platformListCreate(int x, int y, int w, int h)
 {
     if (!ui.window || ui.closing || ui.list) return;
     fltkapp::chooseFonts();

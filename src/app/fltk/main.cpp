@@ -1,5 +1,12 @@
 // The Linux desktop program: the main window on FLTK, its event routing to the drill, the idle
 // timer, the close request and the start order (settings, window with the chooser, show, loop).
+//
+// Services of the seam implemented here:
+//   [x] platformArmTimer: an FLTK timeout of at least 10 ms, re-armed at every expiry
+//   [x] platformRequestRepaint (the window erases with settings.backgroundColor, set when the
+//       window is made), RequestClose, PostQuit, SetWindowTitle
+//   [x] platformSeedRandom, NextRandom: the ordinary generator
+//   [ ] the rest: boxes.cpp, list.cpp, text.cpp, and the file services of app/posix
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Hold_Browser.H>
@@ -9,6 +16,7 @@
 #include "app/fltk/fltk_backend.h"
 #include "app/fltk/fltk_state.h"
 #include "common/random.h"
+#include "common/shared.h"
 #include "drill/controller.h"
 #include "platform/platform.h"
 #include "settings/settings_file.h"
@@ -121,7 +129,7 @@ void createMainWindow()
 {
     MainWindow* window = new MainWindow(WindowW, WindowH, ProgramTitle);
     window->end();
-    window->color(flColor(ui.background));
+    window->color(flColor(settings.backgroundColor));  // read before the window is made
     window->callback(onWindowCallback);
     // Resizable through the size range alone: with no resizable child the chooser's list keeps
     // its place and size, and only the card view, drawn from the client size, follows the window.
@@ -158,7 +166,7 @@ int main(int argc, char** argv)
 
 // ---- The seam: main window -----------------------------------------------------------------
 
-void platformArmTimer(int /*timerId*/, int periodMs)
+void platformArmTimer(int periodMs)
 {
     if (!ui.window || ui.closing) return;
     ui.timerPeriodMs = periodMs < ShortestTimerMs ? ShortestTimerMs : periodMs;
@@ -193,13 +201,6 @@ void platformPostQuit(int exitCode)
 void platformSetWindowTitle(const char* title)
 {
     if (ui.window && !ui.closing) ui.window->copy_label(title);
-}
-
-uintptr_t platformCreateBackgroundBrush(Color color)
-{
-    ui.background = color;
-    if (ui.window) ui.window->color(flColor(color));
-    return static_cast<uintptr_t>(color) + 1;  // never 0, like a real brush
 }
 
 // ---- The seam: random generator -------------------------------------------------------------

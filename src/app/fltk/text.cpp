@@ -1,5 +1,9 @@
 // Text at the platform edge: CP932 to UTF-8 with iconv, the card font from fontconfig, and the
 // card view's measuring and drawing (opaque cells, a cut word ended with an ellipsis).
+//
+// Services of the seam implemented here:
+//   [x] platformBeginPaint, EndPaint: nothing to do (FLTK paints inside the window's draw())
+//   [x] platformClientSize, DrawText, DrawBar: the bar is the text drawn in its own colour
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -202,4 +206,10 @@ int platformDrawText(const char* text, int left, int top, int right, int bottom,
     }
     fl_pop_clip();
     return width;
+}
+
+int platformDrawBar(const char* text, int left, int top, int right, int bottom, int fontSize,
+                    int weight, Color color)
+{
+    return platformDrawText(text, left, top, right, bottom, fontSize, weight, color, color);
 }

@@ -1,6 +1,9 @@
 // Deck files on POSIX systems: binary reads of regular files, their identity, and the atomic
 // replacement (temporary file in the same folder, flushed, renamed over the deck, folder
 // flushed). Every system call goes through posixIo so that tests can make any of them fail.
+//
+// Services of the seam implemented here:
+//   [x] platformOpenRead, Read, StampOf, CloseRead, ReplaceFile
 #include <cerrno>
 #include <climits>
 #include <cstdio>

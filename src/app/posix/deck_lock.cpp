@@ -3,6 +3,9 @@
 // the deck and the closing of any descriptor of the deck itself leave it in place, and the kernel
 // drops it when the process ends, however it ends. On NFS the kernel maps it onto the server's
 // locks, so two machines sharing a decks folder see each other's lock too.
+//
+// Services of the seam implemented here:
+//   [x] platformLockDeck, UnlockDeck
 #include <cerrno>
 #include <climits>
 #include <cstdio>

@@ -1,6 +1,10 @@
 // The deck-file search on POSIX systems: the regular files of the current directory whose
 // names end in ".txt" (letter case counts), sorted by bytes, so that a remembered list index
 // names the same deck from run to run. Symbolic links count as what they point to.
+//
+// Services of the seam implemented here:
+//   [x] platformDeckSearchBegin, DeckSearchNext, DeckSearchEnd: all names are read and sorted at
+//       the begin (the Windows search hands them out in the system's order)
 #include <dirent.h>
 #include <sys/stat.h>
 

@@ -13,6 +13,9 @@
 // then decimal digits up to the first other character (text after the digits is ignored, a
 // value wider than 32 bits wraps). A missing file, section or key, and an empty value, give the
 // default; a value that does not start with digits (after the sign) reads as 0.
+//
+// Services of the seam implemented here:
+//   [x] platformProfileGetInt, ProfileWriteString: our own reader and writer of the format
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

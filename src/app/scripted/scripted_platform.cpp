@@ -1,15 +1,24 @@
-// The scripted back-end's window, list, boxes, timer, generator and drawing. File services come
-// from app/posix. Private state is one struct; only the seam and scripted:: are exported.
+// The scripted back-end's window, list, boxes, timer, generator and drawing. Private state is
+// one struct; only the seam and scripted:: are exported.
+//
+// Services of the seam implemented here, and how they differ from a window's:
+//   [x] message boxes: recorded, answered at once with OK (scripted::whileBoxOpen runs first)
+//   [x] idle timer, repaint, close, quit, title: recorded; there is no loop, the test drives time
+//   [x] the chooser's list: entries kept in memory; scripted::selectOnList is the user's choice
+//   [x] generator: queued draws first (scripted::queueDraws), then the ordinary generator
+//   [x] drawing: nothing is drawn; each run becomes a `run` line, in text rows and offsets
+//       (the card view's margin taken off), measured with the fixed-pitch width model
+//   [ ] deck files, deck lock, deck search, profile file, clock: app/posix
 #include "app/scripted/scripted_platform.h"
 
 #include <cstdio>
 #include <cstring>
 #include <deque>
 
+#include "app/posix/profile_file.h"
 #include "common/random.h"
 #include "deck/deck_format.h"
 #include "drill/controller.h"
-#include "app/posix/profile_file.h"
 #include "view/card_view.h"
 
 namespace {
@@ -44,12 +53,14 @@ void echoProfileWrite(const char* section, const char* key, const char* value)
     emit(std::string("profile ") + section + " " + key + " " + scripted::quote(value));
 }
 
-// Every run a paint draws becomes one transcript line.
-void reportRun(const TextRun& run)
+// Every run a paint draws becomes one transcript line, in the card view's own terms: the text
+// row (rows are fontSize apart) and the offset from the left margin.
+void reportRun(const char* text, int left, int top, int fontSize, int weight, bool masked)
 {
-    emit("run row=" + std::to_string(run.row) + " x=" + std::to_string(run.x) +
-         " weight=" + std::to_string(run.fontWeight) + " masked=" + (run.masked ? "1" : "0") +
-         " text=" + scripted::quote(run.text));
+    const int row = fontSize > 0 ? (top - CardMargin) / fontSize : 0;
+    emit("run row=" + std::to_string(row) + " x=" + std::to_string(left - CardMargin) +
+         " weight=" + std::to_string(weight) + " masked=" + (masked ? "1" : "0") +
+         " text=" + scripted::quote(text));
 }
 
 }  // namespace
@@ -144,7 +155,7 @@ void platformMessageBox(BoxOwner owner, const char* text, const char* fileName, 
     if (scripted::whileBoxOpen) scripted::whileBoxOpen(box);
 }
 
-void platformArmTimer(int /*timerId*/, int periodMs)
+void platformArmTimer(int periodMs)
 {
     if (!state.windowAlive) return;
     state.timerPeriod = periodMs;
@@ -193,9 +204,7 @@ void platformSetWindowTitle(const char* title)
     emit("title " + scripted::quote(title));
 }
 
-uintptr_t platformCreateBackgroundBrush(Color color) { return static_cast<uintptr_t>(color) + 1; }
-
-void platformListCreate(int /*id*/, int /*x*/, int /*y*/, int /*w*/, int /*h*/)
+void platformListCreate(int /*x*/, int /*y*/, int /*w*/, int /*h*/)
 {
     if (!state.windowAlive) return;
     state.listExists = true;
@@ -249,7 +258,7 @@ uint32_t platformNextRandom()
     return value;
 }
 
-void platformBeginPaint() { runDrawnHook = reportRun; }
+void platformBeginPaint() {}
 void platformEndPaint() {}
 
 void platformClientSize(int* width, int* height)
@@ -262,5 +271,14 @@ int platformDrawText(const char* text, int left, int top, int right, int bottom,
                      int weight, Color textColor, Color backColor)
 {
     state.drawCalls.push_back({text, left, top, right, bottom, fontSize, weight, textColor, backColor});
+    reportRun(text, left, top, fontSize, weight, false);
+    return scripted::modelWidth(text, fontSize);
+}
+
+int platformDrawBar(const char* text, int left, int top, int right, int bottom, int fontSize,
+                    int weight, Color color)
+{
+    state.drawCalls.push_back({text, left, top, right, bottom, fontSize, weight, color, color});
+    reportRun(text, left, top, fontSize, weight, true);
     return scripted::modelWidth(text, fontSize);
 }

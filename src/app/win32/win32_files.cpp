@@ -1,6 +1,12 @@
 // The Windows program's file services: deck files (read, identity, atomic replacement), the
 // profile file through the system's own profile service, the clock and the generator. Names
 // arrive as UTF-8 and go to the W functions as UTF-16, so any name the folder holds opens.
+//
+// Services of the seam implemented here:
+//   [x] platformOpenRead, Read, StampOf, CloseRead, ReplaceFile
+//   [x] platformProfileGetInt, ProfileWriteString: the system's profile service, which writes
+//       in place (not through a temporary file as the Linux program does)
+//   [x] platformTimeSeconds, SeedRandom, NextRandom
 #include <windows.h>
 
 #include <ctime>

@@ -1,6 +1,9 @@
 // The deck lock of the Windows program: LockFileEx on ".NAME.lock" beside the deck, a hidden,
 // empty file of its own, held from the load until the chooser is shown again. The system keeps
 // such locks for network shares and across log-in sessions, and drops them with the process.
+//
+// Services of the seam implemented here:
+//   [x] platformLockDeck, UnlockDeck
 #include <windows.h>
 
 #include "app/win32/win32_paths.h"

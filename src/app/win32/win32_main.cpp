@@ -2,6 +2,15 @@
 // About box, and the window-side services of the seam (message boxes, the idle timer, repaint
 // and close requests, the chooser's list, the deck search, and drawing the card view).
 // Only WinMain and the seam are exported; everything else is file-local.
+//
+// Services of the seam implemented here:
+//   [x] platformMessageBox: MessageBoxW, owned by the main window while it is usable
+//   [x] platformArmTimer (timer 4000), RequestRepaint (the class brush of
+//       settings.backgroundColor erases), RequestClose, PostQuit, SetWindowTitle
+//   [x] the chooser's list (control 2000): a LISTBOX, destroyed only after its own notification
+//   [x] the deck search: FindFirstFileW in the system's order, ".txt" in any letter case
+//   [x] platformBeginPaint, EndPaint, ClientSize, DrawText, DrawBar (text in its own colour)
+//   [ ] file services, clock and generator: win32_files.cpp; the deck lock: win32_lock.cpp
 #include <windows.h>
 
 #include "app/win32/win32_state.h"
@@ -27,6 +36,10 @@ constexpr UINT LargeIcon = 107;
 constexpr UINT SmallIcon = 108;
 constexpr WORD CommandAbout = 104;
 constexpr WORD CommandClose = 105;
+
+// The window's one timer and the chooser's one list, under the numbers the resources know.
+constexpr UINT_PTR IdleTimerId = 4000;
+constexpr WORD FileListId = 2000;
 
 constexpr UINT MessageDestroyList = WM_APP + 1;  // a list hidden by the chooser, destroyed later
 constexpr int WideTextSize = LineSlotSize + 1;   // a converted slot: at most one unit per byte
@@ -186,7 +199,8 @@ void registerMainWindowClass(HINSTANCE instance)
         LoadImageW(instance, MAKEINTRESOURCEW(SmallIcon), IMAGE_ICON,
                    GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(backgroundBrush);
+    // The settings are read before the class is registered; the brush lives for the whole run.
+    windowClass.hbrBackground = CreateSolidBrush(static_cast<COLORREF>(settings.backgroundColor));
     windowClass.lpszClassName = win.className;
     RegisterClassExW(&windowClass);
 }
@@ -271,10 +285,9 @@ void platformMessageBox(BoxOwner owner, const char* text, const char* fileName,
     MessageBoxW(ownerWindow, wideText, caption != nullptr ? wideCaption : nullptr, MB_OK);
 }
 
-void platformArmTimer(int timerId, int periodMs)
+void platformArmTimer(int periodMs)
 {
-    if (windowUsable())
-        SetTimer(win.mainWindow, static_cast<UINT_PTR>(timerId), static_cast<UINT>(periodMs), nullptr);
+    if (windowUsable()) SetTimer(win.mainWindow, IdleTimerId, static_cast<UINT>(periodMs), nullptr);
 }
 
 void platformRequestRepaint()
@@ -296,20 +309,15 @@ void platformSetWindowTitle(const char* title)
     if (windowUsable()) SetWindowTextW(win.mainWindow, wide);
 }
 
-uintptr_t platformCreateBackgroundBrush(Color color)
-{
-    return reinterpret_cast<uintptr_t>(CreateSolidBrush(static_cast<COLORREF>(color)));
-}
-
 // ---- The chooser's list control --------------------------------------------------------------
 
-void platformListCreate(int id, int x, int y, int w, int h)
+void platformListCreate(int x, int y, int w, int h)
 {
     if (!windowUsable()) return;
     platformListDestroy();
     win.list = CreateWindowExW(0, L"LISTBOX", L"n", WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOTIFY,
                                x, y, w, h, win.mainWindow,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), win.instance,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(FileListId)), win.instance,
                                nullptr);
     if (win.list != nullptr) SendMessageW(win.list, WM_SETFONT, reinterpret_cast<WPARAM>(listFont()), FALSE);
 }
@@ -434,4 +442,10 @@ int platformDrawText(const char* text, int left, int top, int right, int bottom,
     noteTextRun(font != nullptr, released);
 #endif
     return extent.cx;
+}
+
+int platformDrawBar(const char* text, int left, int top, int right, int bottom, int fontSize,
+                    int weight, Color color)
+{
+    return platformDrawText(text, left, top, right, bottom, fontSize, weight, color, color);
 }
