@@ -11,6 +11,7 @@ char deckFileName[DeckNameSize];
 char deckLineEnding[LineEndingSize] = "\n";
 bool dataErrorShown = false;
 FileStamp deckStamp;
+bool deckSaveDropped = false;
 
 int32_t currentCard = 0;
 int32_t minPriority = 200;
@@ -37,6 +38,7 @@ void resetProgramState()
     std::strcpy(deckLineEnding, "\n");
     dataErrorShown = false;
     deckStamp = FileStamp{};
+    deckSaveDropped = false;
     currentCard = 0;
     minPriority = 200;
     std::memset(MissedList, 0, sizeof MissedList);

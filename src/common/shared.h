@@ -60,6 +60,8 @@ extern char deckFileName[DeckNameSize];    // chosen deck, relative to the curre
 extern char deckLineEnding[LineEndingSize];  // ending of the deck's first line; "\n" at start
 extern bool dataErrorShown;                // "data error" or "data error B" shown this run
 extern FileStamp deckStamp;                // the loaded deck file as it was read
+extern bool deckSaveDropped;               // the load left its slots nowhere safe to go:
+                                           // saveDeck writes nothing
 
 // ---- Lesson ---------------------------------------------------------------------------------
 

@@ -15,7 +15,7 @@ char saveBuffer[LineSlotCount * LineSlotSize * 2];
 
 void saveDeck()
 {
-    if (drillState == ChoosingFile || drillState == FileChosen) return;
+    if (drillState == ChoosingFile || drillState == FileChosen || deckSaveDropped) return;
     size_t length = 0;
     for (int i = 0; i < lineCount; ++i)
         length = deckEncodeText(saveBuffer, length, sizeof saveBuffer, lineTable[i]);

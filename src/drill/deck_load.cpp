@@ -35,6 +35,10 @@ void reportNote(const DeckNote& note)
 LoadResult refuseTooBig(bool overflowed)
 {
     if (overflowed) {
+        // The error file must be a file of its own: were it the deck itself (or a link, or a
+        // second name of some file), its first reads would cut what they were read from.
+        // Such a deck keeps every byte, and the marks of this load are dropped.
+        deckSaveDropped = !platformIsSeparateFile(ErrorFileName, &deckStamp);
         // The error file is not the file that was read: it is written without the stamp check.
         std::memcpy(deckFileName, ErrorFileName, std::strlen(ErrorFileName) + 1);
         deckStamp = FileStamp{};
@@ -49,6 +53,7 @@ LoadResult refuseTooBig(bool overflowed)
 
 LoadResult loadDeck(unsigned triggerKey)
 {
+    deckSaveDropped = false;
     parseDeck(triggerKey == EscapeKey, priorityOfHistory, &parse);
     switch (parse.outcome) {
     case DeckUnreadable:

@@ -25,6 +25,7 @@ struct FileStamp {
     uint64_t size;         // bytes
     int64_t modified;      // modification time, in the platform's finest unit
     uint64_t fileId;       // inode on Linux, file index on Windows
+    uint64_t volume;       // device on Linux, volume serial number on Windows
     int64_t changed;       // change time (no program can set it back), the same unit
     uint64_t contentHash;  // contentHash() of every byte of the file
 };
@@ -32,7 +33,8 @@ struct FileStamp {
 // Same size, modification time and file: the change time and the bytes are the save's to weigh.
 inline bool sameIdentity(const FileStamp& a, const FileStamp& b)
 {
-    return a.size == b.size && a.modified == b.modified && a.fileId == b.fileId;
+    return a.size == b.size && a.modified == b.modified && a.fileId == b.fileId &&
+           a.volume == b.volume;
 }
 
 // ---- Message boxes ---------------------------------------------------------------------------
@@ -119,6 +121,11 @@ enum ReplaceResult : int {
     ReplaceFailed = 1,    // nothing changed: the old file is byte for byte as it was
     ReplaceChanged = 2,   // the file is not what `expected` says; nothing was written
 };
+
+// Whether `name` may be written as a file of its own: it does not exist, or it is a regular
+// file that is no link, has no second hard link and is not the file `other` (may be null)
+// describes. A file that fails this is written through, or is another name of `other`.
+bool platformIsSeparateFile(const char* name, const FileStamp* other);
 
 // Replaces `name` with `bytes` atomically: a temporary file in the same folder, flushed, then
 // renamed over it, keeping the old file's permission bits. When `expected` is valid the file

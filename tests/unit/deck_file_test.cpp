@@ -2,6 +2,9 @@
 // NUL bytes, the Escape clearing, and what a save writes back.
 #include <sys/stat.h>
 
+#include <functional>
+#include <utility>
+
 #include "deck_fixture.h"
 
 #include "deck/deck_format.h"
@@ -14,7 +17,17 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-class DeckLoad : public DeckFolderTest {};
+class DeckLoad : public DeckFolderTest {
+protected:
+    // Every name in the folder with what it holds, a link marked as one.
+    std::vector<std::pair<std::string, std::string>> namesAndBytes() const
+    {
+        std::vector<std::pair<std::string, std::string>> all;
+        for (const std::string& name : folderNames())
+            all.emplace_back((std::filesystem::is_symlink(name) ? "link " : "") + name, readFile(name));
+        return all;
+    }
+};
 
 std::string dataFile(const char* name) { return std::string(ZELVO_TEST_DATA) + "/" + name; }
 
@@ -194,6 +207,47 @@ TEST_F(DeckLoad, TheErrorFileReplacesAnOlderOneWithoutAnyStampCheck)
     for (int i = 0; i < 500; ++i) expected += "x\r\n";
     EXPECT_EQ(readFile(ErrorFileName), expected);
     EXPECT_EQ(boxTexts(), Strings{TextTooBig});
+}
+
+TEST_F(DeckLoad, AnErrorFileThatIsNoFileOfItsOwnIsNeverWritten)
+{
+    std::string big;
+    for (int i = 0; i < 600; ++i) big += "line " + std::to_string(i) + "\n";
+    const std::string error = ErrorFileName;
+    const struct {
+        const char* name;
+        const char* deck;  // the name chosen
+        std::function<void()> make;
+    } cases[] = {
+        {"the deck is the error file", ErrorFileName, [&] { writeFile(error, big); }},
+        {"the deck is a link to the error file", "deck.txt", [&] {
+             writeFile(error, big);
+             ASSERT_EQ(symlink(ErrorFileName, "deck.txt"), 0);
+         }},
+        {"the error file is a link", "deck.txt", [&] {
+             writeFile("deck.txt", big);
+             writeFile("other", "kept\n");
+             ASSERT_EQ(symlink("other", ErrorFileName), 0);
+         }},
+        {"the error file has a second hard link", "deck.txt", [&] {
+             writeFile("deck.txt", big);
+             writeFile("other", "kept\n");
+             ASSERT_EQ(link("other", ErrorFileName), 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetProgramState();
+        scripted::reset();
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            std::filesystem::remove(entry.path());
+        c.make();
+        const auto before = namesAndBytes();
+        EXPECT_EQ(load(c.deck), LoadStopped);
+        EXPECT_EQ(boxTexts(), Strings{TextTooBig});
+        EXPECT_TRUE(scripted::quitPosted());
+        EXPECT_EQ(namesAndBytes(), before);
+    }
 }
 
 TEST_F(DeckLoad, ADeckWithANulByteIsRefusedAndNeverWritten)

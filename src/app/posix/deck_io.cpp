@@ -39,6 +39,7 @@ FileStamp stampOf(const struct stat& info)
     stamp.size = static_cast<uint64_t>(info.st_size);
     stamp.modified = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     stamp.fileId = static_cast<uint64_t>(info.st_ino);
+    stamp.volume = static_cast<uint64_t>(info.st_dev);
     stamp.changed = static_cast<int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
     return stamp;
 }
@@ -208,6 +209,16 @@ void platformCloseRead(PlatformFile file)
 {
     if (static_cast<int>(file) == openedFile) openedFile = -1;
     posixIo.close(static_cast<int>(file));
+}
+
+bool platformIsSeparateFile(const char* name, const FileStamp* other)
+{
+    struct stat info;
+    if (posixIo.lstat(name, &info) != 0) return errno == ENOENT;
+    if (!S_ISREG(info.st_mode) || info.st_nlink > 1) return false;
+    FileStamp stamp = stampOf(info);
+    return other == nullptr || !other->valid || stamp.fileId != other->fileId ||
+           stamp.volume != other->volume;
 }
 
 ReplaceResult platformReplaceFile(const char* name, const char* bytes, size_t length,

@@ -34,6 +34,7 @@ bool stampOfHandle(HANDLE file, FileStamp* stamp)
         (static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
         info.ftLastWriteTime.dwLowDateTime);
     stamp->fileId = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    stamp->volume = info.dwVolumeSerialNumber;
     // The change time moves with every change of the file, and no program can set it back.
     FILE_BASIC_INFO basic;
     stamp->changed = GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)
@@ -167,6 +168,30 @@ bool platformStampOf(PlatformFile file, FileStamp* stamp)
 void platformCloseRead(PlatformFile file)
 {
     if (file != NoFile) CloseHandle(reinterpret_cast<HANDLE>(file));
+}
+
+bool platformIsSeparateFile(const char* name, const FileStamp* other)
+{
+    wchar_t wide[WideNameSize];
+    if (widenUtf8(name, wide, WideNameSize) == 0) return false;
+    // The name itself, not what a link names.
+    HANDLE file = CreateFileW(wide, FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    bool known = GetFileInformationByHandle(file, &info) != 0;
+    CloseHandle(file);
+    if (!known || info.nNumberOfLinks > 1 ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)))
+        return false;
+    uint64_t index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return other == nullptr || !other->valid || index != other->fileId ||
+           info.dwVolumeSerialNumber != other->volume;
 }
 
 ReplaceResult platformReplaceFile(const char* name, const char* bytes, size_t length,
