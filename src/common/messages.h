@@ -14,6 +14,7 @@ extern const char TextNoCard[];           // カードがありません
 extern const char TextNulRefused[];       // NUL を含むファイルは読めません
 extern const char TextSaveFailed[];       // 保存できませんでした: (then the file name)
 extern const char TextChangedElsewhere[]; // ほかで変更されたため保存しませんでした: (then the name)
+extern const char TextDeckInUse[];        // このデッキはほかのウィンドウで使用中です: (then the name)
 extern const char ErrorFileName[];        // エラー用.txt, in file-name form (UTF-8)
 
 // Shows a modal box through the platform. While it is open modalDepth is raised, so that the

@@ -25,6 +25,7 @@ DrillState drillState = ChoosingFile;
 bool autoFlag = false;
 bool keepGoingFlag = false;
 int32_t modalDepth = 0;
+bool ticksHeld = false;
 
 Settings settings;
 
@@ -50,5 +51,6 @@ void resetProgramState()
     autoFlag = false;
     keepGoingFlag = false;
     modalDepth = 0;
+    ticksHeld = false;
     settings = Settings{0, 30000, 2000, 10, 20, 20, 0xFFFFFF, 0x808080, 0x0000FF, 0x808080, 0x808080};
 }

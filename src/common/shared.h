@@ -79,6 +79,7 @@ extern DrillState drillState;
 extern bool autoFlag;       // the automatic mode runs: set by every tick, cleared by real input
 extern bool keepGoingFlag;  // a click or Z since the chooser was entered: lessons go on
 extern int32_t modalDepth;  // message boxes of the program open right now
+extern bool ticksHeld;     // the automatic mode ran into a refused deck: ticks wait for real input
 
 // ---- Settings --------------------------------------------------------------------------------
 

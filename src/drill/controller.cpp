@@ -54,8 +54,28 @@ void inChoosingFile(uint32_t keyCode, bool)
     else if (keyCode == KeyUp) selectPreviousFile();
 }
 
-void inFileChosen(uint32_t keyCode, bool)
+// A deck that cannot be drilled now. After real input the learner is told why. In the automatic
+// mode nobody may be there to read a box, and the chooser would pick the same deck again and
+// again: the automatic mode ends, and its ticks wait for the learner's next input.
+void refuseDeck(const char* text, const char* caption, bool synthetic)
 {
+    if (synthetic) {
+        autoFlag = false;
+        ticksHeld = true;
+    } else {
+        showMessage(OwnerMain, text, caption, deckFileName);
+    }
+    enterFileChooser();
+}
+
+void inFileChosen(uint32_t keyCode, bool synthetic)
+{
+    // Before the first read, held until the chooser is back: a deck that another program is
+    // drilling is not touched here, or one of the two would lose its lesson at the save.
+    if (platformLockDeck(deckFileName) == DeckInUse) {
+        refuseDeck(TextDeckInUse, CaptionError, synthetic);
+        return;
+    }
     switch (loadDeck(keyCode)) {
     case LoadDone:
         if (cardCount > 0) {
@@ -106,6 +126,7 @@ void processInput(uint32_t keyCode, bool synthetic)
 {
     if (!synthetic) {
         autoFlag = false;
+        ticksHeld = false;
         platformArmTimer(settings.wait);
     }
     if (keyCode == KeyZ) keepGoingFlag = true;
@@ -161,12 +182,13 @@ void onWheel(uint32_t wheelWord)
 
 void onTimerTick()
 {
-    if (boxOpen()) return;
+    if (boxOpen() || ticksHeld) return;
     // A weak card is shown with its answer as long as no missed card has come back yet.
     bool showAnswer = drillState == Question && cardTable[currentCard].priority < WeakPriority &&
                       reviewCursor == 0;
     if (showAnswer) onRightClick(0);
     else onLeftClick(0);
+    if (ticksHeld) return;  // the click met a refused deck: the automatic mode stays off
     platformArmTimer(settings.waitAuto);
     autoFlag = true;  // after the click, so the first click of a run still sees it clear
 }
@@ -176,6 +198,7 @@ void onCreate() { enterFileChooser(); }
 void onDestroy()
 {
     saveDeck();
+    platformUnlockDeck();
     platformPostQuit(0);
 }
 

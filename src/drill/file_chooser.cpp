@@ -55,12 +55,14 @@ void enterFileChooser()
     int count = platformListCount();
     if (settings.fileNumber >= count || settings.fileNumber < 0) settings.fileNumber = 0;
     if (count >= 1) platformListSetSelection(settings.fileNumber);
-    // From a tick of the automatic mode the tick itself re-arms the timer right after.
-    if (!autoFlag) platformArmTimer(settings.wait / 2);
+    // From a tick of the automatic mode the tick itself re-arms the timer right after; after a
+    // refusal in the automatic mode the ticks wait for real input, which arms it anew.
+    if (!autoFlag && !ticksHeld) platformArmTimer(settings.wait / 2);
     cardCount = 0;
     drillState = ChoosingFile;
     keepGoingFlag = false;
     resetLesson();
+    platformUnlockDeck();  // no deck is in memory now: another program may drill it
 }
 
 void chooseFile()

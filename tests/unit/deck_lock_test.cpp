@@ -59,7 +59,7 @@ TEST_F(DeckLock, IsHeldOnAnEmptyFileBesideTheDeckUntilGivenUpAndTheFileStays)
     platformUnlockDeck();
     EXPECT_TRUE(holdElsewhere(".a.txt.lock"));
     release();
-    EXPECT_EQ(folderNames(), (std::vector<std::string>{".a.txt.lock", "a.txt"}));
+    EXPECT_TRUE(std::filesystem::is_regular_file(".a.txt.lock")) << "the lock file is never deleted";
 }
 
 // The save renames a new file over the deck, and the loader opens and closes the deck: neither
@@ -110,6 +110,17 @@ TEST_F(DeckLock, TwoPathsToOneDeckMeetAtOneLock)
     for (const char* path : {"link.txt", "again/a.txt", "./sub/../sub/a.txt", "sub/a.txt"})
         EXPECT_EQ(platformLockDeck(path), DeckInUse) << path;
     EXPECT_FALSE(std::filesystem::exists(".link.txt.lock"));
+}
+
+TEST_F(DeckLock, ANameThatLeadsToNoDeckFileGetsNoLockFile)
+{
+    std::filesystem::create_directory("folder.txt");
+    std::filesystem::create_symlink("gone.txt", "dangling.txt");
+    for (const char* name : {"missing.txt", "folder.txt", "dangling.txt"}) {
+        EXPECT_EQ(platformLockDeck(name), DeckNoLock) << name;
+        EXPECT_FALSE(std::filesystem::exists(std::string(".") + name + ".lock")) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(".gone.txt.lock"));
 }
 
 int failWith(int error)

@@ -1,7 +1,9 @@
 // Whole sessions as data: every folder of tests/replay/ holds the files of a working directory
 // (decks, maybe ini.ini), an `input` of events and the `expected` transcript. Optional extras:
-// `mkdir` (one folder name a line, created before the run) and `after/` (files that must hold
-// exactly these bytes once the session is over). Each case runs zelvo-replay in a fresh folder.
+// `mkdir` (one folder name a line, created before the run), `held` (one lock file name a line,
+// whose lock another process, hold_lock, holds through the session) and `after/` (files that
+// must hold exactly these bytes once the session is over). Each case runs zelvo-replay in a
+// fresh folder.
 #include <gtest/gtest.h>
 
 #ifdef ZELVO_REPLAY_BIN
@@ -14,8 +16,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "child_process.h"
 
 namespace fs = std::filesystem;
 
@@ -40,7 +45,8 @@ std::vector<std::string> caseNames()
 
 bool isCaseControlFile(const std::string& name)
 {
-    return name == "input" || name == "expected" || name == "mkdir" || name == "after";
+    return name == "input" || name == "expected" || name == "mkdir" || name == "held" ||
+           name == "after";
 }
 
 // Copies the case's working files into a fresh folder and returns it.
@@ -56,6 +62,21 @@ fs::path prepareFolder(const fs::path& source)
     for (std::string line; std::getline(folders, line);)
         if (!line.empty()) fs::create_directory(folder / line);
     return folder;
+}
+
+// Another program on the case's decks: one holder of each lock named in `held`, alive until the
+// returned list goes.
+std::vector<std::unique_ptr<ChildProcess>> holdLocks(const fs::path& source, const fs::path& folder)
+{
+    std::vector<std::unique_ptr<ChildProcess>> holders;
+    std::ifstream names(source / "held");
+    for (std::string line; std::getline(names, line);) {
+        if (line.empty()) continue;
+        holders.push_back(std::make_unique<ChildProcess>(
+            std::vector<std::string>{ZELVO_HOLD_LOCK_BIN, line}, folder.string()));
+        EXPECT_EQ(holders.back()->waitForLine(""), "held") << line;
+    }
+    return holders;
 }
 
 std::string diffOf(const fs::path& expected, const fs::path& actual)
@@ -77,6 +98,7 @@ TEST_P(Replay, TranscriptMatches)
 {
     fs::path source = fs::path(ZELVO_REPLAY_CASES) / GetParam();
     fs::path folder = prepareFolder(source);
+    auto holders = holdLocks(source, folder);
     fs::path output = folder.string() + ".out";
     std::string command = "cd '" + folder.string() + "' && '" ZELVO_REPLAY_BIN "' < '" +
                           (source / "input").string() + "' > '" + output.string() + "'";

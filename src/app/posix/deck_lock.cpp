@@ -25,11 +25,14 @@ constexpr int PathCapacity = PATH_MAX + 16;  // a resolved deck path, the dot an
 int heldLock = -1;  // descriptor of the lock file whose lock this process holds
 
 // ".NAME.lock" in the folder of the file the deck name leads to: two paths to one deck (a link,
-// another spelling of its folder) meet at one lock file.
+// another spelling of its folder) meet at one lock file. False when the name leads to no deck
+// file, which the load refuses anyway: no lock file is made for it.
 bool lockFileName(const char* deck, char* lockName)
 {
-    char resolved[PATH_MAX];
-    const char* path = ::realpath(deck, resolved) ? resolved : deck;
+    char path[PATH_MAX];
+    struct stat info;
+    if (!::realpath(deck, path) || posixIo.stat(path, &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
     const char* slash = std::strrchr(path, '/');
     int folderLength = slash ? static_cast<int>(slash - path) + 1 : 0;
     int n = std::snprintf(lockName, PathCapacity, "%.*s.%s.lock", folderLength, path,

@@ -15,12 +15,15 @@ namespace {
 HANDLE heldLock = INVALID_HANDLE_VALUE;  // the lock file whose lock this process holds
 
 // ".NAME.lock" in the folder of the file the deck name leads to, so that two paths to one deck
-// meet at one lock file. False when the name does not fit.
+// meet at one lock file. False when the name leads to no deck file (the load refuses it anyway,
+// and no lock file is made for it) or does not fit.
 bool lockFileName(const char* deck, wchar_t* lockName, int capacity)
 {
     wchar_t given[WideNameSize], path[WideNameSize];
     if (widenUtf8(deck, given, WideNameSize) == 0) return false;
     finalPathOf(given, path, WideNameSize);
+    DWORD attributes = GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
     int cut = 0;
     for (int i = 0; path[i] != L'\0'; ++i)
         if (path[i] == L'\\' || path[i] == L'/') cut = i + 1;
