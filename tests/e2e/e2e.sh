@@ -5,9 +5,10 @@ set -euo pipefail
 case_name=$1 zelvo=$2 replay=$3 send_close=$4
 
 work=$(mktemp -d /tmp/zelvo-e2e-XXXXXX)
-xvfb_pid= program_pid=
+xvfb_pid= program_pid= first_pid=
 cleanup() {
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+  [ -n "$first_pid" ] && kill "$first_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -233,6 +234,41 @@ case_resize_keeps_list() {
   expect_pixel 100 360 $Grey "below the list"
   "$send_close" "$window"
   wait_exit
+}
+
+# Two programs on one deck: the second is refused with a box while the first drills it, and
+# drills it itself once the first has been killed (a killed program leaves no lock behind).
+case_deck_in_use() {
+  write_deck "$work/deck/a.txt"; write_ini
+  local wrongs; wrongs=$(grep -ao $'\x81\x7e' "$work/deck/a.txt" | wc -l)
+  start_program
+  first_pid=$program_pid
+  local first; first=$(wait_window Zelvo)
+  focus "$first"
+  press Return; wait_window a.txt >/dev/null
+  press Return  # the first program loads the deck and holds its lock
+  cp "$work/deck/a.txt" "$work/before"
+  start_program
+  window=$(wait_window Zelvo)
+  focus "$window"
+  press Return; press Return
+  local box; box=$(wait_window 'エラー')
+  focus "$box"
+  press Return
+  wait_no_window 'エラー'
+  kill -0 "$program_pid" 2>/dev/null || fail "the refused program ended"
+  cmp -s "$work/deck/a.txt" "$work/before" || fail "the refused load changed the deck"
+  [ -f "$work/deck/.a.txt.lock" ] || fail "no lock file beside the deck"
+
+  kill -KILL "$first_pid"; wait "$first_pid" 2>/dev/null || true; first_pid=
+  focus "$window"
+  press Return; press Return   # choose and load: no box now
+  sleep 0.5
+  find_window 'エラー' >/dev/null && fail "refused again after the first program was killed"
+  press x                      # not known: one more wrong mark
+  "$send_close" "$window"
+  wait_exit
+  [ "$(grep -ao $'\x81\x7e' "$work/deck/a.txt" | wc -l)" -eq $((wrongs + 1)) ] || fail "the lesson of the second program was not saved"
 }
 
 mkdir -p "$work/deck"
