@@ -8,7 +8,9 @@
 #      code 0;
 #   5. the repeated-paint check: a thousand paints leave the GDI objects as they were (checked
 #      during the lesson of 3, which therefore runs zelvo-probe.exe, the build with the check);
-#   6. a deck named just ".txt" is listed like any other (the search's "*.txt" matches it).
+#   6. a deck named just ".txt" is listed like any other (the search's "*.txt" matches it);
+#   7. two programs on one deck, the second through a link from another folder: refused with a
+#      box while the first holds the deck, drilling and saving it once the first is killed.
 # Usage: run_wine_e2e.sh ZELVO_EXE WORK_FOLDER [PROBE_EXE]    (exit 77: skipped)
 # PROBE_EXE is zelvo-probe.exe beside ZELVO_EXE unless given.
 set -uo pipefail
@@ -307,11 +309,55 @@ paint_report() {
   fi
 }
 
+# The first program loads the deck and so holds its lock; the second reaches the same file as
+# other.txt, through a link in another folder, so the two windows bear different titles.
+deck_in_use() {
+  local one="$runs/lock-one" two="$runs/lock-two" error=$'\xe3\x82\xa8\xe3\x83\xa9\xe3\x83\xbc'
+  mkdir -p "$one" "$two"
+  write_deck "$one/deck.txt"
+  ln -s ../lock-one/deck.txt "$two/other.txt"
+  printf '[PrivateProfile]\r\nFileNumber=0\r\nWait=600000\r\nWaitAuto=2000\r\n' | tee "$one/ini.ini" >"$two/ini.ini"
+  start_program "$one"
+  local first=$pid
+  wait_for 90 has_window Zelvo || { fail "no first window within 90 s"; kill "$first" 2>/dev/null; return; }
+  keys_to Zelvo Return
+  wait_for 10 has_window deck.txt || { fail "the first program did not choose the deck"; kill "$first" 2>/dev/null; return; }
+  keys_to deck.txt Return
+  sleep 1
+  cp "$one/deck.txt" "$runs/lock-before"
+  start_program "$two"
+  wait_for 90 has_window Zelvo || { fail "no second window within 90 s"; kill "$first" "$pid" 2>/dev/null; return; }
+  keys_to Zelvo Return
+  wait_for 10 has_window other.txt || { fail "the second program did not choose the deck"; kill "$first" "$pid" 2>/dev/null; return; }
+  keys_to other.txt Return
+  if wait_for 10 has_window "$error"; then pass "a deck in use by another program is refused with a box"
+  else fail "no box for a deck in use"; fi
+  keys_to "$error" Return
+  wait_for 10 no_window "$error" || fail "the box stayed open"
+  cmp -s "$one/deck.txt" "$runs/lock-before" && pass "the refused load left the deck untouched" \
+    || fail "the refused load changed the deck"
+  [ -f "$one/.deck.txt.lock" ] && pass "the lock file lies beside the linked deck" || fail "no .deck.txt.lock beside the deck"
+
+  kill -KILL "$first" 2>/dev/null; wait "$first" 2>/dev/null
+  sleep 1
+  keys_to other.txt Return Return   # choose and load: the lock is free again
+  sleep 1
+  has_window "$error" && { fail "still refused after the first program was killed"; keys_to "$error" Return; }
+  keys_to other.txt x
+  sleep 0.5
+  keys_to other.txt alt+F4
+  program_exit 30
+  [ "$code" = 0 ] || fail "the second program: exit code $code"
+  [ "$(count_bytes $'\x81\x7e' "$one/deck.txt")" -eq 2 ] && pass "the second program drilled and saved the deck" \
+    || fail "the second program's answer is not in the deck"
+}
+
 start_display || { echo "SKIP: no X display could be started"; exit 77; }
 prepare_prefix || { fail "the Wine prefix could not be made"; exit 1; }
 first_start
 lesson
 close_in_question
 dot_named_deck
+deck_in_use
 [ $failures -eq 0 ] && echo "all Wine end-to-end checks passed" || echo "$failures check(s) failed"
 [ $failures -eq 0 ]
