@@ -1,19 +1,51 @@
-// Reading one deck for the tool through the core's loader, in the deck's own folder so that the
-// loader's short name and the ini.ini beside the deck are the ones the program would use.
+// Reading one deck for the tool through the core's parse, which shows nothing, in the deck's own
+// folder so that the loader's short name and the ini.ini beside the deck are the ones the
+// program would use.
 #include "app/deck_tool/deck_reading.h"
 
 #include <cstring>
 
 #include "app/deck_tool/deck_tool.h"
 #include "common/shared.h"
-#include "drill/deck_load.h"
+#include "deck/deck_stream.h"
+#include "platform/platform.h"
+#include "schedule/history_marks.h"
 #include "settings/settings_file.h"
 
 namespace {
 
-constexpr unsigned EnterKey = 13;  // a load that keeps the histories
+DeckStream countingStream;
 
-ReadDeck::Outcome loadInFolder(const std::string& name, int resultLength)
+// The file's own bytes, through the same file service the load uses (regular files only).
+std::string rawBytes(const char* name)
+{
+    std::string raw;
+    PlatformFile file = platformOpenRead(name);
+    if (file == NoFile) return raw;
+    char buffer[65536];
+    int n = 0;
+    while (raw.size() < RawBytesKept && (n = platformRead(file, buffer, sizeof buffer)) > 0)
+        raw.append(buffer, static_cast<size_t>(n));
+    platformCloseRead(file);
+    return raw;
+}
+
+// The reads the whole file needs, and the file line where the read that no slot holds starts.
+void countReads(const char* name, ReadDeck* deck)
+{
+    if (!deckStreamOpen(&countingStream, name)) return;
+    static char slot[LineSlotSize];
+    int line = 1;
+    while (!countingStream.atEnd) {
+        int n = deckStreamReadLine(&countingStream, slot);
+        ++deck->totalReads;
+        if (deck->totalReads == LineSlotCount) deck->firstRefusedLine = line;
+        if (n > 0 && slot[n - 1] == '\n') ++line;
+    }
+    deckStreamClose(&countingStream);
+}
+
+ReadDeck::Outcome parseInFolder(const std::string& name, int resultLength, DeckParse* parse)
 {
     if (name.size() >= static_cast<size_t>(DeckNameSize)) return ReadDeck::NameTooLong;
     resetProgramState();
@@ -21,15 +53,14 @@ ReadDeck::Outcome loadInFolder(const std::string& name, int resultLength)
     settings.markBytes = 2 * resultLength;
     std::memcpy(deckFileName, name.c_str(), name.size() + 1);
     drillState = FileChosen;
-    switch (loadDeck(EnterKey)) {
-    case LoadDone:
-        return ReadDeck::Loaded;
-    case LoadRefused:
-        return ReadDeck::HasNul;
-    case LoadStopped:
-        break;
+    parseDeck(false, priorityOfHistory, parse);
+    switch (parse->outcome) {
+    case DeckCut: return ReadDeck::Loaded;
+    case DeckHasNul: return ReadDeck::HasNul;
+    case DeckTooBig: return ReadDeck::TooBig;
+    case DeckUnreadable: break;
     }
-    return drillState == Aborted ? ReadDeck::TooBig : ReadDeck::Unreadable;
+    return ReadDeck::Unreadable;
 }
 
 }  // namespace
@@ -53,18 +84,25 @@ std::string withoutEnding(const std::string& slot)
     return slot.substr(0, n);
 }
 
-ReadDeck readDeck(const std::string& path)
+ReadDeck readDeck(const std::string& path, DeckParse* parse)
 {
     ReadDeck deck;
     std::string name;
-    if (!enterFolderOf(path, &name)) return deck;
+    if (!enterFolderOf(path, &name)) {
+        deck.whyUnreadable = whyUnreadable(path);
+        return deck;
+    }
     deck.resultLength = resolveResultLength(SettingsFilePath);
-    deck.outcome = loadInFolder(name, deck.resultLength);
+    deck.outcome = parseInFolder(name, deck.resultLength, parse);
+    if (deck.outcome == ReadDeck::Loaded) {
+        deck.slots.assign(lineTable, lineTable + lineCount);
+        deck.fileLines = fileLinesOf(deck.slots);
+        deck.cards.assign(cardTable, cardTable + cardCount);
+    }
+    if (!isUnreadable(deck)) deck.raw = rawBytes(name.c_str());
+    if (deck.outcome == ReadDeck::TooBig) countReads(name.c_str(), &deck);
     leaveFolder();
-    if (deck.outcome != ReadDeck::Loaded) return deck;
-    deck.slots.assign(lineTable, lineTable + lineCount);
-    deck.fileLines = fileLinesOf(deck.slots);
-    deck.cards.assign(cardTable, cardTable + cardCount);
+    if (deck.outcome == ReadDeck::Unreadable) deck.whyUnreadable = whyUnreadable(path);
     return deck;
 }
 
@@ -79,7 +117,7 @@ std::string outcomeText(const ReadDeck& deck)
     case ReadDeck::Loaded:
         break;
     case ReadDeck::Unreadable:
-        return "cannot be read (no such file, no regular file, or no permission)";
+        return "cannot be read: " + deck.whyUnreadable;
     case ReadDeck::NameTooLong:
         return "the name is longer than the 99 bytes the program can hold; rename the file";
     case ReadDeck::HasNul:

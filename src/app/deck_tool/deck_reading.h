@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/shared.h"
+#include "deck/deck_parse.h"
 
 struct ReadDeck {
     enum Outcome {
@@ -21,10 +22,18 @@ struct ReadDeck {
     std::vector<int> fileLines;      // the file's 1-based line of each slot
     std::vector<CardEntry> cards;
     int resultLength = 10;           // as the program resolves it for this deck
+    std::string raw;                 // the file's own bytes (at most RawBytesKept of them)
+    int totalReads = 0;              // TooBig: the reads the whole file needs
+    int firstRefusedLine = 0;        // TooBig: the file line of the first read beyond the table
+    std::string whyUnreadable;       // Unreadable: what stood in the way
 };
 
-// Reads the deck at `path` (UTF-8, as given on the command line).
-ReadDeck readDeck(const std::string& path);
+// More than any deck the program can load needs, so a huge file costs no memory.
+constexpr size_t RawBytesKept = 4u << 20;
+
+// Reads the deck at `path` (UTF-8, as given on the command line) as the program's load does;
+// `parse` receives the notes of the parse.
+ReadDeck readDeck(const std::string& path, DeckParse* parse);
 
 // Whether the deck could not be read at all (rather than read and refused).
 bool isUnreadable(const ReadDeck& deck);

@@ -16,12 +16,16 @@ enum ToolStream { ToolOut, ToolErr };
 void toolWrite(ToolStream stream, const std::string& utf8);
 // CP932 bytes as UTF-8 for showing; a byte that is no CP932 character shows as "?".
 std::string displayText(const char* cp932, size_t length);
+// The offset of the first byte in `bytes` that begins no CP932 character, or std::string::npos.
+size_t firstInvalidCp932(const char* bytes, size_t length);
 // Makes the folder that holds `path` the current one, so the core reads the deck by its bare
 // name and finds the ini.ini beside it; `name` receives that bare name. False when the folder
 // cannot be entered.
 bool enterFolderOf(const std::string& path, std::string* name);
 // Returns to the folder the tool started in.
 void leaveFolder();
+// Why the file at `path` cannot be read, in plain words ("no such file", "is a folder, ...").
+std::string whyUnreadable(const std::string& path);
 
 // ---- The tool's back-end: the random draws, served from a script ------------------------------
 
@@ -52,7 +56,9 @@ bool parseCommandLine(const std::vector<std::string>& args, const char* help,
 // Every deck the program would list in the current folder, in its order.
 std::vector<std::string> listedDecks();
 
+int runCheck(const std::vector<std::string>& args);
 int runStats(const std::vector<std::string>& args);
+int runConvert(const std::vector<std::string>& args);
 
 // Exit codes shared by the commands.
 constexpr int ExitClean = 0;       // nothing to report

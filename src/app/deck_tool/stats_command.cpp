@@ -64,7 +64,8 @@ void priorityRange(const char* history, int* lowest, int* highest)
             bool longer = false;
             for (int j = 0;; ++j) {
                 scriptDraws(values[family], i, values[1 - family], j);
-                int priority = computePriority(history);
+                HistoryNotes notes{};
+                int priority = priorityOfHistory(history, &notes);
                 *lowest = std::min(*lowest, priority);
                 *highest = std::max(*highest, priority);
                 if (drawsTaken() > i) longer = true;
@@ -123,7 +124,6 @@ std::vector<CardStats> statsOf(const ReadDeck& deck)
     std::vector<CardStats> cards;
     settings.resultLength = deck.resultLength;
     settings.markBytes = 2 * deck.resultLength;
-    dataErrorShown = true;  // the check reports such lines; here they only count as they are
     for (size_t c = 0; c < deck.cards.size(); ++c) {
         CardStats card;
         card.order = static_cast<int>(c);
@@ -215,7 +215,8 @@ int runStats(const std::vector<std::string>& args)
                            "right share,lowest priority,highest priority\n");
     }
     for (const std::string& path : files) {
-        ReadDeck deck = readDeck(path);
+        static DeckParse parse;
+        ReadDeck deck = readDeck(path, &parse);
         if (deck.outcome != ReadDeck::Loaded) {
             toolWrite(ToolErr, path + ": error: " + outcomeText(deck) + "\n");
             code = std::max(code, isUnreadable(deck) ? ExitUnreadable : ExitProblems);

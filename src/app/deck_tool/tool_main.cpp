@@ -26,7 +26,9 @@ struct Command {
 };
 
 const Command commands[] = {
+    {"check", runCheck},
     {"stats", runStats},
+    {"convert", runConvert},
 };
 
 }  // namespace
