@@ -93,7 +93,7 @@ TEST_F(DeckToolStats, ReportsDecksItCannotShow)
     ToolRun run = runDeckTool({"stats", "missing.txt", "nul.txt", "good.txt"});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err,
-              "missing.txt: error: cannot be read (no such file, no regular file, or no permission)\n"
+              "missing.txt: error: cannot be read: no such file\n"
               "nul.txt: error: holds a NUL byte, so it is no text file: the program refuses it\n");
     EXPECT_EQ(run.out.rfind("good.txt: 1 card,", 0), 0u) << run.out;
 }

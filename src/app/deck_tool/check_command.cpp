@@ -9,6 +9,7 @@
 #include "app/deck_tool/deck_tool.h"
 #include "common/messages.h"
 #include "common/shared.h"
+#include "deck/deck_encoding.h"
 #include "deck/deck_format.h"
 
 namespace {
@@ -313,7 +314,7 @@ private:
                 found = findKeyword(deck_.slots[s].c_str(), keyword, std::strlen(keyword)) >= 0;
             if (!found)
                 add(lineOf(k), false, card,
-                    "the keyword " + quoted(keyword) + " does not occur in the question, so nothing will "
+                    "the keyword " + excerpt(keyword) + " does not occur in the question, so nothing will "
                     "be highlighted");
         }
     }
@@ -347,9 +348,10 @@ private:
             std::string where;
             for (int s = pieces.first; s <= pieces.second; ++s) {
                 const Role role = layout_.roles[s];
-                where += std::string(s == pieces.first ? "" : ", then ") + "bytes " +
-                         std::to_string((s - pieces.first) * ReadChunkBytes + 1) + " on as the " +
-                         (role == Trailing ? std::string("line after the last card") : roleName(role));
+                const size_t from = static_cast<size_t>(s - pieces.first) * ReadChunkBytes + 1;
+                const size_t to = from + withoutEnding(deck_.slots[s]).size() - 1;
+                where += std::string(s == pieces.first ? "" : ", ") + "bytes " + std::to_string(from) + "-" +
+                         std::to_string(to) + " as the " + roleName(role);
             }
             add(static_cast<int>(l) + 1, false, layout_.cardOf[pieces.first],
                 "this line is " + std::to_string(lineBytes(deck_, pieces).size()) +
@@ -430,8 +432,8 @@ void lineEndings(const std::string& raw, std::vector<Diagnostic>* out)
     for (int k = 0; k < 3; ++k)
         if (counts[k]) mix += (mix.empty() ? "" : ", ") + std::to_string(counts[k]) + " with " + names[k];
     out->push_back(Diagnostic{otherLine, false, -1,
-                              "the lines end in more than one way (" + mix + "), this one first "
-                              "unlike the first line; the program writes every line back with CR LF"});
+                              "the lines end in more than one way (" + mix + "; this is the first "
+                              "that ends unlike line 1); the program writes every line back with CR LF"});
 }
 
 // Bytes that are no CP932 character, once per line.
@@ -453,6 +455,27 @@ void invalidBytes(const std::string& raw, std::vector<Diagnostic>* out)
         size_t next = raw.find('\n', offset);
         if (next == std::string::npos) return;
         at = next + 1;
+    }
+}
+
+// How the program takes the file's encoding, where the bytes would also read the other way.
+void encodingDoubts(const std::string& raw, DeckEncoding encoding, std::vector<Diagnostic>* out)
+{
+    EncodingScan scan;
+    encodingScanStart(&scan);
+    encodingScanFeed(&scan, raw.data(), raw.size());
+    const bool beyondAscii = std::any_of(raw.begin(), raw.end(), [](char c) { return (c & 0x80) != 0; });
+    if (encoding == DeckCp932 && beyondAscii && !scan.invalid && !scan.sawLong) {
+        out->push_back(Diagnostic{1, false, -1,
+                                  "the file is valid UTF-8 but holds no character of three bytes or more "
+                                  "(kana, kanji) and no byte-order mark, so the program reads it as "
+                                  "Shift-JIS (CP932); to have it read as UTF-8, save it with a byte-order "
+                                  "mark (\"UTF-8 with BOM\")"});
+    } else if (encoding == DeckUtf8 && firstInvalidCp932(raw.data(), raw.size()) == std::string::npos) {
+        out->push_back(Diagnostic{1, false, -1,
+                                  "the program reads the file as UTF-8, but its bytes are also valid "
+                                  "Shift-JIS (CP932); if it was written in Shift-JIS, the program shows it "
+                                  "wrongly: open it as Shift-JIS in an editor and save it as UTF-8"});
     }
 }
 
@@ -479,7 +502,9 @@ std::vector<Diagnostic> fileLevel(const ReadDeck& deck)
         return out;
     }
     lineEndings(deck.raw, &out);
-    invalidBytes(deck.raw, &out);
+    const DeckEncoding encoding = detectDeckEncoding(deck.raw.data(), deck.raw.size());
+    if (encoding == DeckCp932) invalidBytes(deck.raw, &out);
+    encodingDoubts(deck.raw, encoding, &out);
     return out;
 }
 

@@ -183,6 +183,10 @@ int convertInFolder(const std::string& path, const std::string& name, bool toUtf
         return ExitProblems;
     }
     const DeckEncoding encoding = detectDeckEncoding(raw.data(), raw.size());
+    if (std::none_of(raw.begin(), raw.end(), [](char c) { return (c & 0x80) != 0; })) {
+        toolWrite(ToolOut, path + ": only ASCII, the same in UTF-8 and in Shift-JIS (CP932); left as it is\n");
+        return ExitClean;
+    }
     if ((encoding != DeckCp932) == toUtf8Target) {
         toolWrite(ToolOut, path + ": already " + encodingName(encoding) + "; left as it is\n");
         return ExitClean;
@@ -192,6 +196,11 @@ int convertInFolder(const std::string& path, const std::string& name, bool toUtf
         toolWrite(ToolErr, path + ":" + converted.why + "\n");
         return ExitProblems;
     }
+    // UTF-8 without a character of three bytes or more reads as CP932 unless it has the mark:
+    // without it the program would take the new file for the old encoding and show it wrongly.
+    bool markNeeded = toUtf8Target && !bom &&
+                      detectDeckEncoding(converted.bytes.data(), converted.bytes.size()) == DeckCp932;
+    if (markNeeded) converted.bytes.insert(0, Utf8Bom);
     ReplaceResult replaced = platformReplaceFile(name.c_str(), converted.bytes.data(), converted.bytes.size(), &stamp, nullptr);
     if (replaced == ReplaceChanged) {
         toolWrite(ToolErr, path + ": error: the file changed while it was converted; nothing was written\n");
@@ -204,7 +213,10 @@ int convertInFolder(const std::string& path, const std::string& name, bool toUtf
     }
     toolWrite(ToolOut, path + ": converted from " + encodingName(encoding) + " to " +
                            encodingName(toUtf8Target ? DeckUtf8 : DeckCp932) +
-                           (toUtf8Target && bom ? " with a byte-order mark" : "") + "\n");
+                           (toUtf8Target && bom ? " with a byte-order mark" : "") +
+                           (markNeeded ? " with a byte-order mark, without which the program would read it "
+                                         "as Shift-JIS (it holds no character of three bytes or more)" : "") +
+                           "\n");
     return ExitClean;
 }
 
