@@ -143,8 +143,7 @@ std::string falseEndOf(const std::string& slot)
 
 class DeckCheck {
 public:
-    DeckCheck(const std::string& path, const ReadDeck& deck, const DeckParse& parse)
-        : path_(path), deck_(deck), parse_(parse)
+    DeckCheck(const ReadDeck& deck, const DeckParse& parse) : deck_(deck), parse_(parse)
     {
         bool open = false;
         for (int i = 0; i < parse.noteCount; ++i) open = open || parse.notes[i].kind == NoteOpenBlock;
@@ -397,7 +396,6 @@ private:
         }
     }
 
-    const std::string& path_;
     const ReadDeck& deck_;
     const DeckParse& parse_;
     bool openCard_ = false;
@@ -533,7 +531,7 @@ int runCheck(const std::vector<std::string>& args)
         }
         std::vector<Diagnostic> found = fileLevel(deck);
         if (deck.outcome == ReadDeck::Loaded) {
-            std::vector<Diagnostic> more = DeckCheck(path, deck, parse).run();
+            std::vector<Diagnostic> more = DeckCheck(deck, parse).run();
             found.insert(found.end(), more.begin(), more.end());
         }
         std::stable_sort(found.begin(), found.end(),
