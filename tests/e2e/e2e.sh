@@ -271,6 +271,73 @@ case_deck_in_use() {
   [ "$(grep -ao $'\x81\x7e' "$work/deck/a.txt" | wc -l)" -eq $((wrongs + 1)) ] || fail "the lesson of the second program was not saved"
 }
 
+# Loads the two-card deck and answers its first card wrong: the answer is shown, one mark is
+# recorded in memory and none is on disk yet.
+answer_first_card_wrong() {
+  write_deck "$work/deck/a.txt"; write_ini
+  start_program
+  window=$(wait_window Zelvo)
+  focus "$window"
+  press Return; press Return; press x
+  wait_window a.txt >/dev/null
+}
+wrong_marks() { grep -ao $'\x81\x7e' "$work/deck/a.txt" | wc -l; }
+
+case_sigterm_in_lesson() {
+  answer_first_card_wrong
+  kill -TERM "$program_pid"
+  wait_exit
+  [ "$(wrong_marks)" -eq 2 ] || fail "the answer given before SIGTERM is not in the deck"
+}
+
+# A save refused on the way out is said on standard error: no box waits for a user who is gone.
+case_sigterm_refused_save() {
+  answer_first_card_wrong
+  printf 'edited\r\n' >>"$work/deck/a.txt"
+  local edited; edited=$(od -An -tx1 "$work/deck/a.txt")
+  kill -TERM "$program_pid"
+  wait_exit
+  grep -q 'ほかで変更されたため保存しませんでした: a.txt' "$work/program.log" || fail "no refusal on standard error"
+  [ "$(od -An -tx1 "$work/deck/a.txt")" = "$edited" ] || fail "the edit made meanwhile was overwritten"
+}
+
+# SIGTERM while the About box is open: the box gives way, the lesson is saved, exit code 0.
+case_sigterm_with_box_open() {
+  answer_first_card_wrong
+  press alt+slash
+  wait_window 'バージョン情報 Zelvo' >/dev/null
+  kill -TERM "$program_pid"
+  wait_exit
+  [ "$(wrong_marks)" -eq 2 ] || fail "the answer given before SIGTERM is not in the deck"
+}
+
+# A message box open at the signal returns as if confirmed; its text goes to standard error.
+case_sigterm_at_a_message_box() {
+  start_program
+  wait_window title >/dev/null
+  kill -HUP "$program_pid"
+  wait_exit
+  grep -q 'ファイルがみつかりません' "$work/program.log" || fail "the box's text is not on standard error"
+}
+
+# The X server goes away during a lesson: the lesson is saved all the same.
+case_display_lost_in_lesson() {
+  answer_first_card_wrong
+  kill "$xvfb_pid"; xvfb_pid=
+  wait_exit
+  [ "$(wrong_marks)" -eq 2 ] || fail "the answer given before the display was lost is not in the deck"
+}
+
+# A chmod of the deck during a lesson moves its change time only: the save goes ahead.
+case_chmod_in_lesson() {
+  answer_first_card_wrong
+  chmod 0600 "$work/deck/a.txt"
+  "$send_close" "$window"
+  wait_exit
+  [ "$(wrong_marks)" -eq 2 ] || fail "the save after the chmod did not happen"
+  [ "$(stat -c %a "$work/deck/a.txt")" = 600 ] || fail "the deck lost the permissions set meanwhile"
+}
+
 mkdir -p "$work/deck"
 start_display
 "case_$case_name"

@@ -64,10 +64,13 @@ void placeBox(Fl_Window& box)
         box.position((Fl::w() - box.w()) / 2, (Fl::h() - box.h()) / 2);
 }
 
-void runUntilClosed(Fl_Window& box)
+// Shows `box` until the user closes it, or the session ends; false in the second case.
+bool runUntilClosed(Fl_Window& box)
 {
+    if (fltkapp::shuttingDown()) return false;
     box.show();
-    while (box.shown()) Fl::wait();
+    while (box.shown() && !fltkapp::shuttingDown()) Fl::wait();
+    return !fltkapp::shuttingDown();
 }
 
 }  // namespace
@@ -76,6 +79,10 @@ namespace fltkapp {
 
 void runMessageBox(bool ownedByMain, const std::string& caption, const std::string& text)
 {
+    if (shuttingDown()) {
+        reportInsteadOfBox(caption, text);
+        return;
+    }
     chooseFonts();
     fl_font(ui.cardFont, TextSize);
     int textW = 0, textH = 0;
@@ -93,7 +100,7 @@ void runMessageBox(bool ownedByMain, const std::string& caption, const std::stri
     if (ownedByMain) box.set_modal();
     else box.set_non_modal();
     placeBox(box);
-    runUntilClosed(box);
+    if (!runUntilClosed(box)) reportInsteadOfBox(caption, text);
 }
 
 void runAboutBox()

@@ -18,6 +18,14 @@ uint32_t buttonWordOf(uint32_t ownButton);
 // The wheel word of the wheel event being handled: the delta in the high 16 bits.
 uint32_t wheelWordOf(int dy);
 
+// Makes SIGTERM, SIGHUP and SIGINT end the run through the event loop, and the loss of the
+// display save the deck from the toolkit's fatal-error hook (shutdown.cpp).
+void watchForShutdown();
+// True from the moment a signal came or the display was lost.
+bool shuttingDown();
+// What a box would have said, on standard error, for a box that cannot wait for the user.
+void reportInsteadOfBox(const std::string& caption, const std::string& text);
+
 // Loads the embedded icon images into ui.icons.
 void loadIcons();
 // Opens the modal About box and returns when it has been closed.

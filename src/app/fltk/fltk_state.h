@@ -24,6 +24,9 @@ struct FltkState {
     Fl_Window* about = nullptr;          // the About box while it is open
     int timerPeriodMs = 0;               // period of the idle timer, 0 while unarmed
     bool quitPosted = false;             // the message loop is to end
+    bool shownOnce = false;              // the main window has been shown on the display
+    bool shuttingDown = false;           // the session ends: boxes go to standard error
+    bool displayLost = false;            // the X display is gone: no call may reach it
     int exitCode = 0;
     bool painting = false;               // inside the main window's draw(): drawing is allowed
     Fl_Font cardFont = FL_FREE_FONT;          // the card font at weight 400

@@ -152,15 +152,19 @@ int main(int argc, char** argv)
 #ifdef ZELVO_PROBE_BUILD
     fltkapp::probeStart();
 #endif
+    fltkapp::watchForShutdown();
     loadSettings();
     fltkapp::chooseFonts();
     fltkapp::loadIcons();
     createMainWindow();
     onCreate();  // enters the chooser; with no deck it shows its box and closes the window
-    if (ui.window && !ui.closing) {
+    if (ui.window && !ui.closing && !fltkapp::shuttingDown()) {
         ui.window->show();
-        while (!ui.quitPosted && Fl::first_window()) Fl::wait();
+        ui.shownOnce = true;
+        while (!ui.quitPosted && Fl::first_window() && !fltkapp::shuttingDown()) Fl::wait();
     }
+    // A signal ended the loop: the window's destruction saves the lesson as a close would.
+    platformRequestClose();
     return ui.exitCode;  // 0: the quit that onDestroy posts, or no window at all
 }
 
