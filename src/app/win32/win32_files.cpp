@@ -1,12 +1,12 @@
 // The Windows program's file services: deck files (read, identity, atomic replacement), the
-// profile file through the system's own profile service, the clock and the generator. Names
+// profile file through the system's own profile service, and the clock. Names
 // arrive as UTF-8 and go to the W functions as UTF-16, so any name the folder holds opens.
 //
 // Services of the seam implemented here:
 //   [x] platformOpenRead, Read, StampOf, CloseRead, ReplaceFile
 //   [x] platformProfileGetInt, ProfileWriteString: the system's profile service, which writes
 //       in place (not through a temporary file as the Linux program does)
-//   [x] platformTimeSeconds, SeedRandom, NextRandom
+//   [x] platformTimeSeconds
 #include <windows.h>
 
 #include <ctime>
@@ -14,7 +14,6 @@
 #include "app/win32/win32_paths.h"
 #include "app/win32/win32_text.h"
 #include "common/content_hash.h"
-#include "common/random.h"
 #include "platform/platform.h"
 
 namespace {
@@ -255,10 +254,6 @@ void platformProfileWriteString(const char* section, const char* key, const char
     WritePrivateProfileStringW(wideSection, wideKey, wideValue, full);
 }
 
-// ---- Clock and random generator --------------------------------------------------------------
+// ---- Clock ---------------------------------------------------------------------------------------
 
 uint32_t platformTimeSeconds() { return static_cast<uint32_t>(std::time(nullptr)); }
-
-void platformSeedRandom(uint32_t seed) { ordinarySeed(seed); }
-
-uint32_t platformNextRandom() { return ordinaryNext(); }

@@ -1,6 +1,6 @@
 // The native Windows program: the entry point, the main window with its message routing, the
 // About box, and the window-side services of the seam (message boxes, the idle timer, repaint
-// and close requests, the chooser's list, the deck search, and drawing the card view).
+// and close requests, the chooser's list, the generator, and drawing the card view).
 // Only WinMain and the seam are exported; everything else is file-local.
 //
 // Services of the seam implemented here:
@@ -8,13 +8,14 @@
 //   [x] platformArmTimer (timer 4000), RequestRepaint (the class brush of
 //       settings.backgroundColor erases), RequestClose, PostQuit, SetWindowTitle
 //   [x] the chooser's list (control 2000): a LISTBOX, destroyed only after its own notification
-//   [x] the deck search: FindFirstFileW in the system's order, ".txt" in any letter case
+//   [x] platformSeedRandom, NextRandom: the ordinary generator
 //   [x] platformBeginPaint, EndPaint, ClientSize, DrawText, DrawBar (text in its own colour)
 //   [ ] file services, clock and generator: win32_files.cpp; the deck lock: win32_lock.cpp
 #include <windows.h>
 
 #include "app/win32/win32_state.h"
 #include "app/win32/win32_text.h"
+#include "common/random.h"
 #include "common/shared.h"
 #include "drill/controller.h"
 #include "platform/platform.h"
@@ -239,15 +240,6 @@ LRESULT sendToList(UINT message, WPARAM wParam, LPARAM lParam)
     return win.list != nullptr ? SendMessageW(win.list, message, wParam, lParam) : LB_ERR;
 }
 
-// A deck of the search: a regular file whose name ends in ".txt" (a pattern match on the
-// name's short form alone, such as "notes.txt1", does not count).
-bool isDeckEntry(const WIN32_FIND_DATAW& found)
-{
-    if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) return false;
-    int length = lstrlenW(found.cFileName);
-    return length >= 4 && lstrcmpiW(found.cFileName + length - 4, L".txt") == 0;
-}
-
 }  // namespace
 
 // ---- Entry point -----------------------------------------------------------------------------
@@ -257,7 +249,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
     loadSettings();
     LoadStringW(instance, TitleString, win.title, ResourceTextSize);
     LoadStringW(instance, ClassNameString, win.className, ResourceTextSize);
-    win.search = INVALID_HANDLE_VALUE;
     registerMainWindowClass(instance);
     win.instance = instance;
 #ifdef ZELVO_PAINT_CHECK_BUILD
@@ -301,6 +292,10 @@ void platformRequestClose()
 }
 
 void platformPostQuit(int exitCode) { PostQuitMessage(exitCode); }
+
+void platformSeedRandom(uint32_t seed) { ordinarySeed(seed); }
+
+uint32_t platformNextRandom() { return ordinaryNext(); }
 
 void platformSetWindowTitle(const char* title)
 {
@@ -358,42 +353,6 @@ void platformListGetText(int index, char* buffer, int capacity)
     wchar_t wide[WideTextSize];
     if (sendToList(LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(wide)) == LB_ERR) return;
     narrowToUtf8(wide, buffer, capacity);
-}
-
-// ---- Deck-file search ------------------------------------------------------------------------
-
-bool platformDeckSearchBegin()
-{
-    platformDeckSearchEnd();
-    win.search = FindFirstFileW(L"*.txt", &win.found);
-    if (win.search == INVALID_HANDLE_VALUE) return false;
-    while (!isDeckEntry(win.found))
-        if (!FindNextFileW(win.search, &win.found)) {
-            platformDeckSearchEnd();
-            return false;
-        }
-    win.searchFirstPending = true;
-    return true;
-}
-
-const char* platformDeckSearchNext()
-{
-    if (win.search == INVALID_HANDLE_VALUE) return nullptr;
-    if (!win.searchFirstPending) {
-        do {
-            if (!FindNextFileW(win.search, &win.found)) return nullptr;
-        } while (!isDeckEntry(win.found));
-    }
-    win.searchFirstPending = false;
-    narrowToUtf8(win.found.cFileName, win.foundName, sizeof win.foundName);
-    return win.foundName;
-}
-
-void platformDeckSearchEnd()
-{
-    if (win.search != INVALID_HANDLE_VALUE) FindClose(win.search);
-    win.search = INVALID_HANDLE_VALUE;
-    win.searchFirstPending = false;
 }
 
 // ---- Card view drawing -----------------------------------------------------------------------

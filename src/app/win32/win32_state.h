@@ -15,8 +15,4 @@ struct Win32State {
     wchar_t className[ResourceTextSize];    // string 109
     HDC paintDc;                            // the device context of the paint under way, or null
     PAINTSTRUCT paint;
-    HANDLE search;                          // the deck search under way, or INVALID_HANDLE_VALUE
-    bool searchFirstPending;                // the first match of the search is not yet handed out
-    WIN32_FIND_DATAW found;
-    char foundName[MAX_PATH * 3 + 1];       // the last name handed out, in UTF-8
 };
