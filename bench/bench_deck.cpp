@@ -80,16 +80,23 @@ void BM_DeckLoad(benchmark::State& state)
         state.SkipWithError("the bench deck did not load cleanly");
 }
 
-// The file layer alone: the reads into the slots, without cutting them into cards.
+// The file layer alone: the whole-file read and the reads into the slots, without cutting
+// them into cards.
 void BM_DeckReadSlots(benchmark::State& state)
 {
     enterBenchFolder();
-    static DeckStream stream;
+    static DeckFile file;
+    DeckStream stream;
     for (auto _ : state) {
-        if (!deckStreamOpen(&stream, "deck.txt")) state.SkipWithError("open failed");
+        PlatformFile f = platformOpenRead("deck.txt");
+        if (f == NoFile) state.SkipWithError("open failed");
+        deckFileRead(&file, f);
+        platformCloseRead(f);
+        int length = 0;
+        const char* text = deckFileLines(&file, &length);
+        deckStreamStart(&stream, text, length);
         int slots = 0;
         while (!stream.atEnd && slots < LineSlotCount) deckStreamReadLine(&stream, lineTable[slots++]);
-        deckStreamClose(&stream);
         benchmark::DoNotOptimize(slots);
     }
 }

@@ -15,6 +15,9 @@ extern const char TextNulRefused[];       // NUL を含むファイルは読め�
 extern const char TextSaveFailed[];       // 保存できませんでした: (then the file name)
 extern const char TextChangedElsewhere[]; // ほかで変更されたため保存しませんでした: (then the name)
 extern const char TextDeckInUse[];        // このデッキはほかのウィンドウで使用中です: (then the name)
+extern const char TextNotInCp932[];       // CP932 にない文字があります ( (then N, TextLineOf, the name)
+extern const char TextNotUtf8[];          // UTF-8 として読めません ( (then N, TextLineOf, the name)
+extern const char TextLineOf[];           //  行目):
 extern const char ErrorFileName[];        // エラー用.txt, in file-name form (UTF-8)
 
 // Shows a modal box through the platform. While it is open modalDepth is raised, so that the

@@ -1,10 +1,12 @@
 // The deck writer: formats the LineTable into one fixed buffer and hands it to the platform,
-// which replaces the file atomically. Nothing is allocated.
+// which replaces the file atomically. Nothing is allocated. A deck read as UTF-8 is written
+// back as UTF-8.
 #include "deck/deck_file.h"
 
 #include "common/messages.h"
 #include "common/shared.h"
 #include "deck/deck_stream.h"
+#include "deck/deck_utf8.h"
 
 namespace {
 
@@ -17,8 +19,14 @@ void saveDeck()
 {
     if (drillState == ChoosingFile || drillState == FileChosen || deckSaveDropped) return;
     size_t length = 0;
-    for (int i = 0; i < lineCount; ++i)
-        length = deckEncodeText(saveBuffer, length, sizeof saveBuffer, lineTable[i]);
+    if (deckSource.file.encoding == DeckCp932) {
+        for (int i = 0; i < lineCount; ++i)
+            length = deckEncodeText(saveBuffer, length, sizeof saveBuffer, lineTable[i]);
+    } else if (!writeUtf8Deck(&deckSource, lineCount, saveBuffer, sizeof saveBuffer, &length)) {
+        // Never a UTF-8 deck with bytes that are no UTF-8: the file stays as it was.
+        showMessage(OwnerNone, TextSaveFailed, nullptr, deckFileName);
+        return;
+    }
     FileStamp written{};
     ReplaceResult result = platformReplaceFile(deckFileName, saveBuffer, length, &deckStamp, &written);
     if (result == ReplaceDone) {

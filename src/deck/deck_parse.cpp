@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "deck/deck_stream.h"
+#include "deck/deck_utf8.h"
 #include "platform/platform.h"
 
 namespace {
@@ -21,16 +22,41 @@ void note(DeckParse* r, DeckNoteKind kind, int slot, int card = -1)
 }
 
 // Fills the LineTable until the stream ends or all slots are used; true when a further read
-// was still needed (the deck is too big for the table).
+// was still needed (the deck is too big for the table). Notes where each read began, and where
+// the next one would.
 bool readSlots(DeckStream* s)
 {
     lineCount = 0;
     while (!s->atEnd) {
+        deckSource.readStart[lineCount] = s->pos;
         if (lineCount == LineSlotCount) return true;
         readLength[lineCount] = deckStreamReadLine(s, lineTable[lineCount]);
         ++lineCount;
     }
+    deckSource.readStart[lineCount] = s->pos;
     return false;
+}
+
+// Reads the whole file into deckSource; false when it cannot be opened or read whole.
+bool readFile()
+{
+    PlatformFile file = platformOpenRead(deckFileName);
+    if (file == NoFile) return false;
+    if (!platformStampOf(file, &deckStamp)) deckStamp = FileStamp{};
+    deckFileRead(&deckSource.file, file);
+    platformCloseRead(file);
+    deckStamp.contentHash = deckSource.file.hash;
+    return !deckSource.file.failed;
+}
+
+// A UTF-8 deck that cannot become CP932 text: which refusal, and on which line.
+bool refusedAsUtf8(DeckParse* r)
+{
+    const DeckFile& f = deckSource.file;
+    if (f.encoding == DeckCp932 || f.toCp932.error.status == ConvertOk) return false;
+    r->outcome = f.toCp932.error.status == ConvertNotInCp932 ? DeckNotInCp932 : DeckBadUtf8;
+    r->errorLine = static_cast<int32_t>(f.toCp932.error.line);
+    return true;
 }
 
 // The last slot never has an ending: a card still inside a block is noted, and a missing
@@ -92,23 +118,27 @@ void parseDeck(bool clearHistory, PriorityFunction priorityOf, DeckParse* r)
 {
     r->outcome = DeckCut;
     r->overflowed = false;
+    r->errorLine = 0;
     r->noteCount = 0;
-    if (!deckStreamOpen(&deckStream, deckFileName)) {
+    if (!readFile()) {
         r->outcome = DeckUnreadable;
         return;
     }
-    if (!platformStampOf(deckStream.file, &deckStamp)) deckStamp = FileStamp{};
-    r->overflowed = readSlots(&deckStream);
-    if (r->overflowed) deckStreamScanRest(&deckStream);
-    bool failed = deckStream.failed, hasNul = deckStream.sawNul;
-    deckStamp.contentHash = deckStream.hash;  // the stream has read the whole file by now
-    deckStreamClose(&deckStream);
-    if (failed) {
-        r->outcome = DeckUnreadable;
-    } else if (hasNul) {
+    if (deckSource.file.sawNul) {
         lineCount = 0;
         r->outcome = DeckHasNul;
-    } else if (lineCount == LineSlotCount) {
+        return;
+    }
+    if (refusedAsUtf8(r)) {
+        lineCount = 0;
+        return;
+    }
+    int length = 0;
+    const char* text = deckFileLines(&deckSource.file, &length);
+    deckStreamStart(&deckStream, text, length);
+    r->overflowed = readSlots(&deckStream);
+    if (deckSource.file.encoding != DeckCp932) findSlotOrigins(&deckSource, lineCount);
+    if (lineCount == LineSlotCount) {
         r->outcome = DeckTooBig;
     } else {
         platformSeedRandom(platformTimeSeconds());

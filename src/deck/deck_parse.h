@@ -3,6 +3,9 @@
 // slot it failed on; the caller decides what to show. The program's load (drill/deck_load.h)
 // reports the notes as boxes; a tool can print them or count them instead.
 //
+// A UTF-8 deck is converted to CP932 as it is read, so every rule counts CP932 bytes; the
+// file's own bytes stay in deckSource for the write-back.
+//
 // The parse reads deckFileName, fills lineTable, lineCount, cardTable, cardCount,
 // deckLineEnding and deckStamp exactly as the program's load does, and consumes draws of the
 // generator only through `priorityOf`, one history line after the other, in deck order.
@@ -19,6 +22,8 @@ enum DeckOutcome : int {
     DeckUnreadable = 1,  // could not be opened, is no regular file, or a read failed
     DeckHasNul = 2,      // holds a NUL byte: nothing is kept (lineCount is 0)
     DeckTooBig = 3,      // needs every slot of the LineTable: read, but not cut into cards
+    DeckNotInCp932 = 4,  // a UTF-8 deck holds a character CP932 cannot hold: nothing is kept
+    DeckBadUtf8 = 5,     // a deck that starts with the UTF-8 mark is no valid UTF-8: nothing kept
 };
 
 enum DeckNoteKind : int {
@@ -41,6 +46,7 @@ constexpr int DeckNoteCapacity = 4 * LineSlotCount + 2;
 struct DeckParse {
     DeckOutcome outcome;
     bool overflowed;    // DeckTooBig: a further read was still needed after the last slot
+    int32_t errorLine;  // DeckNotInCp932, DeckBadUtf8: the file's line, counted by LF from 1
     int32_t noteCount;  // notes in use, in the order the parse met them
     DeckNote notes[DeckNoteCapacity];
 };

@@ -1,128 +1,114 @@
-// The deck file layer over the platform's binary reads. The translation works on the byte
-// stream, not on lines, so a CR LF pair split across two platform reads or two line reads is
-// still one LF, exactly as a text-mode runtime stream delivers it.
+// The deck file layer: the whole-file read and the text-mode line reads from memory. The file's
+// start is kept as read, so that a UTF-8 deck's unchanged lines can be written back as their
+// very bytes; a file longer than that start is too big for the LineTable in either encoding.
 #include "deck/deck_stream.h"
 
 #include <cstring>
 
 #include "common/content_hash.h"
-#include "common/shared.h"
 
 namespace {
 
-// Makes at least one raw byte available; false when the file has none left.
-bool fill(DeckStream* s)
-{
-    if (s->pos < s->len) return true;
-    if (s->rawEnd || s->failed) return false;
-    int n = platformRead(s->file, s->buffer, DeckStreamBufferSize);
-    if (n <= 0) {
-        if (n < 0) s->failed = true;
-        s->rawEnd = true;
-        return false;
-    }
-    s->pos = 0;
-    s->len = n;
-    s->hash = contentHash(s->hash, s->buffer, static_cast<size_t>(n));
-    if (std::memchr(s->buffer, '\0', static_cast<size_t>(n))) s->sawNul = true;
-    return true;
-}
+// While the scan may still find UTF-8, the conversion keeps pace with it: once the bytes have
+// shown the file is CP932 there is nothing to convert.
+bool mayBeUtf8(const DeckFile* f) { return !(f->scan.invalid && f->scan.bomMatched != Utf8BomBytes); }
 
-// The next byte as text mode delivers it, or -1 at the end. The caller has just seen fill().
-int nextByte(DeckStream* s)
+// Takes `n` bytes of the file, converting them to `out` (which has room for n + 2).
+void take(DeckFile* f, const char* bytes, int n, char* out, int* outLength)
 {
-    char c = s->buffer[s->pos++];
-    if (c != '\r') return static_cast<unsigned char>(c);
-    if (fill(s) && s->buffer[s->pos] == '\n') {
-        ++s->pos;
-        return '\n';
-    }
-    return '\r';
-}
-
-// Takes what the buffer holds of the current line, at most `want` bytes as text mode delivers
-// them. Returns the bytes stored; sets *done when the line is complete (its LF or the limit).
-int takeFromBuffer(DeckStream* s, char* out, int want, bool* done)
-{
-    const char* run = s->buffer + s->pos;
-    int avail = s->len - s->pos;
-    // One raw byte more than wanted: a CR LF pair gives one byte, so it may end right there.
-    int scan = avail < want + 1 ? avail : want + 1;
-    const void* lf = std::memchr(run, '\n', static_cast<size_t>(scan));
-    if (lf) {
-        int i = static_cast<int>(static_cast<const char*>(lf) - run);
-        *done = true;
-        if (i >= 1 && run[i - 1] == '\r') {
-            std::memcpy(out, run, static_cast<size_t>(i - 1));
-            out[i - 1] = '\n';
-            s->pos += i + 1;
-            return i;
-        }
-        int take = i < want ? i + 1 : want;
-        std::memcpy(out, run, static_cast<size_t>(take));
-        s->pos += take;
-        return take;
-    }
-    if (scan > want) {
-        *done = true;
-        std::memcpy(out, run, static_cast<size_t>(want));
-        s->pos += want;
-        return want;
-    }
-    // The buffer ends inside the line. A CR at its very end waits: its LF may come next.
-    int take = run[avail - 1] == '\r' ? avail - 1 : avail;
-    std::memcpy(out, run, static_cast<size_t>(take));
-    s->pos += take;
-    return take;
+    size_t length = static_cast<size_t>(n);
+    f->hash = contentHash(f->hash, bytes, length);
+    if (std::memchr(bytes, '\0', length)) f->sawNul = true;
+    if (!encodingScanDecided(&f->scan)) encodingScanFeed(&f->scan, bytes, length);
+    if (!mayBeUtf8(f) || f->toCp932.error.status != ConvertOk) return;
+    size_t used = 0;
+    *outLength += static_cast<int>(utf8ToCp932(&f->toCp932, bytes, length, &used, out, length + 2));
 }
 
 }  // namespace
 
-bool deckStreamOpen(DeckStream* s, const char* name)
+void deckFileRead(DeckFile* f, PlatformFile file)
 {
-    s->file = platformOpenRead(name);
-    s->pos = s->len = 0;
-    s->rawEnd = s->atEnd = s->failed = s->sawNul = false;
-    s->hash = ContentHashStart;
-    return s->file != NoFile;
+    f->rawLength = f->textLength = 0;
+    f->complete = f->failed = f->sawNul = false;
+    f->hash = ContentHashStart;
+    encodingScanStart(&f->scan);
+    utf8ToCp932Start(&f->toCp932, true);
+    int n = 0;
+    while (f->rawLength < DeckRawCapacity) {
+        int room = DeckRawCapacity - f->rawLength;
+        n = platformRead(file, f->raw + f->rawLength, room < DeckScanChunk ? room : DeckScanChunk);
+        if (n <= 0) break;
+        take(f, f->raw + f->rawLength, n, f->text + f->textLength, &f->textLength);
+        f->rawLength += n;
+    }
+    // Beyond the start only the scan, the hash and the conversion's checks go on.
+    bool beyond = false;
+    while (n > 0 && (n = platformRead(file, f->chunk, DeckScanChunk)) > 0) {
+        beyond = true;
+        int spilled = 0;
+        take(f, f->chunk, n, f->spill, &spilled);
+    }
+    f->failed = n < 0;
+    f->complete = !beyond && !f->failed;
+    f->encoding = encodingScanResult(&f->scan);
+    if (f->encoding != DeckCp932) utf8ToCp932Finish(&f->toCp932);
+}
+
+const char* deckFileLines(const DeckFile* f, int* length)
+{
+    if (f->encoding == DeckCp932) {
+        *length = f->rawLength;
+        return f->raw;
+    }
+    *length = f->textLength;
+    return f->text;
+}
+
+void deckStreamStart(DeckStream* s, const char* data, int len)
+{
+    s->data = data;
+    s->pos = 0;
+    s->len = len;
+    s->atEnd = false;
 }
 
 int deckStreamReadLine(DeckStream* s, char* slot)
 {
-    int count = 0;
-    bool done = false;
-    while (!done && count < ReadChunkBytes) {
-        // With two raw bytes or more at hand the buffer needs no refill and holds no lone CR
-        // at its end: the usual case goes straight to the scan.
-        if (s->len - s->pos < 2) {
-            if (!fill(s)) {
-                s->atEnd = true;
-                break;
-            }
-            if (s->buffer[s->pos] == '\r' && s->len - s->pos == 1) {
-                // A CR that ended the previous buffer: pair it with what the next one begins with.
-                int c = nextByte(s);
-                slot[count++] = static_cast<char>(c);
-                done = c == '\n';
-                continue;
-            }
+    const char* run = s->data + s->pos;
+    int avail = s->len - s->pos;
+    if (avail == 0) {
+        s->atEnd = true;
+        slot[0] = '\0';
+        return 0;
+    }
+    // One byte more than a read holds: a CR LF pair gives one byte, so it may end right there.
+    int scan = avail < ReadChunkBytes + 1 ? avail : ReadChunkBytes + 1;
+    const void* lf = std::memchr(run, '\n', static_cast<size_t>(scan));
+    int count;
+    if (lf) {
+        int i = static_cast<int>(static_cast<const char*>(lf) - run);
+        if (i >= 1 && run[i - 1] == '\r') {
+            std::memcpy(slot, run, static_cast<size_t>(i - 1));
+            slot[i - 1] = '\n';
+            s->pos += i + 1;
+            count = i;
+        } else {
+            count = i < ReadChunkBytes ? i + 1 : ReadChunkBytes;
+            std::memcpy(slot, run, static_cast<size_t>(count));
+            s->pos += count;
         }
-        count += takeFromBuffer(s, slot + count, ReadChunkBytes - count, &done);
+    } else {
+        // A line longer than a read, or the last line without an ending: a CR at the very end
+        // has nothing after it and stays a CR.
+        count = scan > ReadChunkBytes ? ReadChunkBytes : avail;
+        std::memcpy(slot, run, static_cast<size_t>(count));
+        s->pos += count;
+        // A read that wanted more than the file had has met the end.
+        if (count < ReadChunkBytes) s->atEnd = true;
     }
     slot[count] = '\0';
     return count;
-}
-
-void deckStreamScanRest(DeckStream* s)
-{
-    s->pos = s->len;
-    while (!s->sawNul && fill(s)) s->pos = s->len;
-}
-
-void deckStreamClose(DeckStream* s)
-{
-    if (s->file != NoFile) platformCloseRead(s->file);
-    s->file = NoFile;
 }
 
 size_t deckEncodeText(char* out, size_t at, size_t capacity, const char* text)

@@ -49,6 +49,21 @@ LoadResult refuseTooBig(bool overflowed)
     return LoadStopped;
 }
 
+// A UTF-8 deck that cannot be read as CP932 text: the box names the line of the file.
+LoadResult refuseEncoding(const char* text, int32_t line)
+{
+    char message[64];
+    size_t n = std::strlen(text);
+    std::memcpy(message, text, n);
+    char digits[12];
+    int k = 0;
+    for (uint32_t v = static_cast<uint32_t>(line); k == 0 || v > 0; v /= 10) digits[k++] = static_cast<char>('0' + v % 10);
+    while (k > 0) message[n++] = digits[--k];
+    std::memcpy(message + n, TextLineOf, std::strlen(TextLineOf) + 1);
+    showMessage(OwnerMain, message, CaptionError, deckFileName);
+    return LoadRefused;
+}
+
 }  // namespace
 
 LoadResult loadDeck(unsigned triggerKey)
@@ -63,6 +78,10 @@ LoadResult loadDeck(unsigned triggerKey)
     case DeckHasNul:
         showMessage(OwnerMain, TextNulRefused, nullptr);
         return LoadRefused;
+    case DeckNotInCp932:
+        return refuseEncoding(TextNotInCp932, parse.errorLine);
+    case DeckBadUtf8:
+        return refuseEncoding(TextNotUtf8, parse.errorLine);
     case DeckTooBig:
         return refuseTooBig(parse.overflowed);
     case DeckCut:
