@@ -488,6 +488,10 @@ std::vector<Diagnostic> fileLevel(const ReadDeck& deck)
                                  "); remove the byte, or check that this is a deck at all"});
         return out;
     }
+    if (deck.outcome == ReadDeck::NotInCp932 || deck.outcome == ReadDeck::BadUtf8) {
+        out.push_back(Diagnostic{deck.firstRefusedLine, true, -1, outcomeText(deck)});
+        return out;
+    }
     if (deck.outcome == ReadDeck::TooBig) {
         const int over = deck.totalReads - (LineSlotCount - 1);
         out.push_back(Diagnostic{deck.firstRefusedLine, true, -1,

@@ -7,14 +7,13 @@
 
 #include "app/deck_tool/deck_tool.h"
 #include "common/shared.h"
+#include "deck/deck_encoding.h"
 #include "deck/deck_stream.h"
 #include "platform/platform.h"
 #include "schedule/history_marks.h"
 #include "settings/settings_file.h"
 
 namespace {
-
-DeckStream countingStream;
 
 // The file's own bytes, through the same file service the load uses (regular files only).
 std::string rawBytes(const char* name)
@@ -30,19 +29,28 @@ std::string rawBytes(const char* name)
     return raw;
 }
 
-// The reads the whole file needs, and the file line where the read that no slot holds starts.
-void countReads(const char* name, ReadDeck* deck)
+// The reads the whole file needs, and the file line where the read that no slot holds starts;
+// a UTF-8 deck counts the reads of its CP932 text, as the program does.
+void countReads(const std::string& raw, ReadDeck* deck)
 {
-    if (!deckStreamOpen(&countingStream, name)) return;
+    std::string text = raw;
+    if (detectDeckEncoding(raw.data(), raw.size()) != DeckCp932) {
+        Utf8ToCp932 conv;
+        utf8ToCp932Start(&conv, true);
+        text.assign(raw.size() + 2, '\0');
+        size_t used = 0;
+        text.resize(utf8ToCp932(&conv, raw.data(), raw.size(), &used, &text[0], text.size()));
+    }
+    DeckStream stream;
+    deckStreamStart(&stream, text.data(), static_cast<int>(text.size()));
     static char slot[LineSlotSize];
     int line = 1;
-    while (!countingStream.atEnd) {
-        int n = deckStreamReadLine(&countingStream, slot);
+    while (!stream.atEnd) {
+        int n = deckStreamReadLine(&stream, slot);
         ++deck->totalReads;
         if (deck->totalReads == LineSlotCount) deck->firstRefusedLine = line;
         if (n > 0 && slot[n - 1] == '\n') ++line;
     }
-    deckStreamClose(&countingStream);
 }
 
 ReadDeck::Outcome parseInFolder(const std::string& name, int resultLength, DeckParse* parse)
@@ -58,6 +66,8 @@ ReadDeck::Outcome parseInFolder(const std::string& name, int resultLength, DeckP
     case DeckCut: return ReadDeck::Loaded;
     case DeckHasNul: return ReadDeck::HasNul;
     case DeckTooBig: return ReadDeck::TooBig;
+    case DeckNotInCp932: return ReadDeck::NotInCp932;
+    case DeckBadUtf8: return ReadDeck::BadUtf8;
     case DeckUnreadable: break;
     }
     return ReadDeck::Unreadable;
@@ -100,7 +110,9 @@ ReadDeck readDeck(const std::string& path, DeckParse* parse)
         deck.cards.assign(cardTable, cardTable + cardCount);
     }
     if (!isUnreadable(deck)) deck.raw = rawBytes(name.c_str());
-    if (deck.outcome == ReadDeck::TooBig) countReads(name.c_str(), &deck);
+    if (deck.outcome == ReadDeck::TooBig) countReads(deck.raw, &deck);
+    if (deck.outcome == ReadDeck::NotInCp932 || deck.outcome == ReadDeck::BadUtf8)
+        deck.firstRefusedLine = parse->errorLine;
     leaveFolder();
     if (deck.outcome == ReadDeck::Unreadable) deck.whyUnreadable = whyUnreadable(path);
     return deck;
@@ -124,6 +136,12 @@ std::string outcomeText(const ReadDeck& deck)
         return "holds a NUL byte, so it is no text file: the program refuses it";
     case ReadDeck::TooBig:
         return "too big: the program refuses a deck of 500 reads or more (see zelvo-deck check)";
+    case ReadDeck::NotInCp932:
+        return "line " + std::to_string(deck.firstRefusedLine) +
+               " holds a character that Shift-JIS (CP932) cannot hold: the program refuses the deck";
+    case ReadDeck::BadUtf8:
+        return "line " + std::to_string(deck.firstRefusedLine) +
+               " is no valid UTF-8 after the file's UTF-8 byte-order mark: the program refuses the deck";
     }
     return "";
 }

@@ -16,6 +16,8 @@ struct ReadDeck {
         NameTooLong,  // the program cannot hold the name (more than 99 bytes)
         HasNul,       // a NUL byte: the program refuses the deck
         TooBig,       // the deck needs more reads than the program has slots
+        NotInCp932,   // a UTF-8 deck holds a character CP932 cannot hold: the program refuses it
+        BadUtf8,      // starts with the UTF-8 byte-order mark but is no valid UTF-8: refused
     };
     Outcome outcome = Unreadable;
     std::vector<std::string> slots;  // one read each, as the program holds them
@@ -24,7 +26,8 @@ struct ReadDeck {
     int resultLength = 10;           // as the program resolves it for this deck
     std::string raw;                 // the file's own bytes (at most RawBytesKept of them)
     int totalReads = 0;              // TooBig: the reads the whole file needs
-    int firstRefusedLine = 0;        // TooBig: the file line of the first read beyond the table
+    int firstRefusedLine = 0;        // TooBig: the file line of the first read beyond the table;
+                                     // NotInCp932, BadUtf8: the file line of the refused character
     std::string whyUnreadable;       // Unreadable: what stood in the way
 };
 
