@@ -195,10 +195,15 @@ void onTimerTick()
 
 void onCreate() { enterFileChooser(); }
 
-void onDestroy()
+void onSessionEnd()
 {
     saveDeck();
     platformUnlockDeck();
+}
+
+void onDestroy()
+{
+    onSessionEnd();
     platformPostQuit(0);
 }
 

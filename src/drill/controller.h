@@ -10,5 +10,8 @@ void onWheel(uint32_t wheelWord);        // signed delta in the high 16 bits
 void onTimerTick();
 void onCreate();
 void onDestroy();
+// The session ends (a logout, a shutdown) and the window will not be destroyed first: the
+// lesson is saved as onDestroy saves it, and the quit is left to the window.
+void onSessionEnd();
 // A selection change made on the chooser's list itself (routed here by the window layer).
 void onListSelectionChange();

@@ -10,7 +10,9 @@
 #      during the lesson of 3, which therefore runs zelvo-probe.exe, the build with the check);
 #   6. a deck named just ".txt" is listed like any other (the search's "*.txt" matches it);
 #   7. two programs on one deck, the second through a link from another folder: refused with a
-#      box while the first holds the deck, drilling and saving it once the first is killed.
+#      box while the first holds the deck, drilling and saving it once the first is killed;
+#   8. WM_ENDSESSION during a lesson (sent by send_endsession.exe, built beside zelvo.exe) saves
+#      the answer, and the destruction that follows does not save again.
 # Usage: run_wine_e2e.sh ZELVO_EXE WORK_FOLDER [PROBE_EXE]    (exit 77: skipped)
 # PROBE_EXE is zelvo-probe.exe beside ZELVO_EXE unless given.
 set -uo pipefail
@@ -352,6 +354,32 @@ deck_in_use() {
     || fail "the second program's answer is not in the deck"
 }
 
+# The session ends during a lesson (a logout): WM_ENDSESSION saves the answer given so far, and
+# the destruction of the window that follows does not save a second time.
+end_session() {
+  local folder="$runs/session" sender
+  sender=$(dirname "$exe")/send_endsession.exe
+  [ -f "$sender" ] || { fail "no send_endsession.exe beside zelvo.exe"; return; }
+  mkdir -p "$folder"
+  write_deck "$folder/deck.txt"
+  printf '[PrivateProfile]\r\nFileNumber=0\r\nWait=600000\r\nWaitAuto=2000\r\n' >"$folder/ini.ini"
+  start_program "$folder"
+  wait_for 90 has_window Zelvo || { fail "no main window within 90 s"; kill "$pid" 2>/dev/null; return; }
+  keys_to Zelvo Return
+  wait_for 10 has_window deck.txt || { fail "deck not chosen"; kill "$pid" 2>/dev/null; return; }
+  keys_to deck.txt Return x   # load, then a wrong answer
+  sleep 0.5
+  (cd "$folder" && "$wine" "$sender" deck.txt) >/dev/null 2>&1 || fail "WM_ENDSESSION could not be sent"
+  [ "$(count_bytes $'\x81\x7e' "$folder/deck.txt")" -eq 2 ] && pass "WM_ENDSESSION saved the answer" \
+    || fail "WM_ENDSESSION did not save the answer"
+  local saved; saved=$(stat -c '%i %y' "$folder/deck.txt")
+  keys_to deck.txt alt+F4
+  program_exit 30
+  [ "$code" = 0 ] && pass "the close after the session's end: exit code 0" || fail "exit code $code after the session's end"
+  [ "$(stat -c '%i %y' "$folder/deck.txt")" = "$saved" ] && pass "the destruction did not save again" \
+    || fail "the deck was saved again after the session's end"
+}
+
 start_display || { echo "SKIP: no X display could be started"; exit 77; }
 prepare_prefix || { fail "the Wine prefix could not be made"; exit 1; }
 first_start
@@ -359,5 +387,6 @@ lesson
 close_in_question
 dot_named_deck
 deck_in_use
+end_session
 [ $failures -eq 0 ] && echo "all Wine end-to-end checks passed" || echo "$failures check(s) failed"
 [ $failures -eq 0 ]

@@ -66,6 +66,24 @@ INT_PTR CALLBACK aboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     return FALSE;
 }
 
+// While the session ends nobody is there to close a box: what it would say goes to standard
+// error, in UTF-8, when the program has one.
+void reportOnStandardError(const wchar_t* caption, const wchar_t* text)
+{
+    HANDLE out = GetStdHandle(STD_ERROR_HANDLE);
+    if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
+    char line[BoxTextSize * 3 + ResourceTextSize * 6 + 16] = "zelvo: ";
+    int length = 7;
+    const wchar_t* parts[] = {caption, L": ", text, L"\n"};
+    for (const wchar_t* part : parts) {
+        int n = WideCharToMultiByte(CP_UTF8, 0, part, -1, line + length,
+                                    static_cast<int>(sizeof line) - length, nullptr, nullptr);
+        if (n > 0) length += n - 1;  // without its NUL
+    }
+    DWORD done = 0;
+    WriteFile(out, line, static_cast<DWORD>(length), &done, nullptr);
+}
+
 // ---- Message routing -------------------------------------------------------------------------
 // Each handler returns true when it handled the message (the window procedure then answers 0)
 // and false to leave it to the default handling.
@@ -79,7 +97,20 @@ bool routeCreate(HWND, WPARAM, LPARAM)
 bool routeDestroy(HWND, WPARAM, LPARAM)
 {
     win.destroying = true;  // the close, the timer and the list are no longer requested
-    onDestroy();
+    if (win.sessionEnding) platformPostQuit(0);  // the session's end has saved already
+    else onDestroy();
+    return true;
+}
+
+// The session ends (a logout, a shutdown): the system may end the process at any moment once
+// this returns, without destroying the window, so the lesson is saved here, as the destruction
+// saves it, and a destruction that still comes does not save again.
+bool routeEndSession(HWND, WPARAM wParam, LPARAM)
+{
+    if (wParam && !win.sessionEnding) {
+        win.sessionEnding = true;
+        onSessionEnd();
+    }
     return true;
 }
 
@@ -166,6 +197,7 @@ const Route routes[] = {
     {WM_KEYDOWN, routeKey},            {WM_LBUTTONDOWN, routeLeft},
     {WM_RBUTTONDOWN, routeRight},      {WM_MOUSEWHEEL, routeWheel},
     {WM_TIMER, routeTimer},            {MessageDestroyList, routeDestroyList},
+    {WM_ENDSESSION, routeEndSession},
 #ifdef ZELVO_PAINT_CHECK_BUILD
     {MessagePaintCheck, routePaintCheck},
 #endif
@@ -272,6 +304,10 @@ void platformMessageBox(BoxOwner owner, const char* text, const char* fileName,
     int length = widenCp932(text, wideText, BoxTextSize);
     if (fileName != nullptr) widenUtf8(fileName, wideText + length, BoxTextSize - length);
     if (caption != nullptr) widenCp932(caption, wideCaption, ResourceTextSize * 2);
+    if (win.sessionEnding) {
+        reportOnStandardError(caption != nullptr ? wideCaption : L"\u30a8\u30e9\u30fc", wideText);
+        return;
+    }
     HWND ownerWindow = (owner == OwnerMain && windowUsable()) ? win.mainWindow : nullptr;
     MessageBoxW(ownerWindow, wideText, caption != nullptr ? wideCaption : nullptr, MB_OK);
 }
