@@ -152,6 +152,25 @@ TEST_F(DeckToolCheck, PrintsTheLineAndWhatToChangeForEachBrokenDeck)
           "read as UTF-8, save it with a byte-order mark (\"UTF-8 with BOM\")",
           "deck.txt: 0 errors, 1 warning; 1 card"},
          0},
+        {"the full-width stop in a UTF-8 deck: the lines of the file", 
+         "lend\nlend?\nTo give\xe3\x80\x82\n\xe2\x97\x8b\nborrow\nborrow?\nTo take.\n\n",
+         {"deck.txt:3: error: this line ends with the full-width \"\u3002\", which closes no block; put \".\" "
+          "there instead (only an ASCII \".\", \"?\" or \"!\", optionally followed by a double quote, at the "
+          "very end of a line closes a block); the answer block runs on, and so at line 7: the history line "
+          "of the card at line 1, \"To take.\", " + NotMarks,
+          "deck.txt:8: " + NeverEnds, "deck.txt: 2 errors, 0 warnings; 1 card"},
+         1},
+        {"a UTF-8 character that CP932 cannot hold", "\xe3\x81\x82\nq?\n\xf0\x9f\x98\x80.\n\n",
+         {"deck.txt:3: error: this line holds \"\xf0\x9f\x98\x80\" (UTF-8 F0 9F 98 80), a character Shift-JIS "
+          "(CP932) cannot hold, and the program refuses a UTF-8 deck it cannot hold whole; replace the character",
+          "deck.txt: 1 error, 0 warnings"},
+         1},
+        {"no UTF-8 after the byte-order mark", "\xef\xbb\xbfk\nq?\nA \x82\xa0.\n\n",
+         {"deck.txt:3: error: the file starts with the UTF-8 byte-order mark, but this line holds bytes that "
+          "are no UTF-8 (82), and the program refuses the deck; save the file as UTF-8 again, or remove the "
+          "mark if it is Shift-JIS",
+          "deck.txt: 1 error, 0 warnings"},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

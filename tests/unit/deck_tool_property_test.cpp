@@ -5,6 +5,7 @@
 
 #include "deck_fixture.h"
 #include "deck_tool_run.h"
+#include "deck/deck_encoding.h"
 #include "drill/controller.h"
 
 namespace {
@@ -31,6 +32,7 @@ public:
         if (chance(25) && !text.empty()) text.pop_back();        // no final line ending
         if (chance(30)) text = withEndings(text, chance(20) ? "\r\r\n" : "\r\n");
         if (chance(60) && !text.empty()) text.insert(static_cast<size_t>(pick(static_cast<int>(text.size()))), 1, '\0');
+        if (chance(4)) text = asUtf8(text);
         return text;
     }
 
@@ -66,6 +68,22 @@ private:
         std::string text;
         for (int i = 0; i < times; ++i) text += piece;
         return text;
+    }
+
+    // The same deck in UTF-8, at times with its mark, now and then with a character CP932
+    // cannot hold or with bytes that are no UTF-8 after the mark.
+    std::string asUtf8(const std::string& cp932)
+    {
+        Cp932ToUtf8 conv;
+        cp932ToUtf8Start(&conv, false);
+        std::string out(cp932.size() * 3 + 3, '\0');
+        size_t used = 0;
+        out.resize(cp932ToUtf8(&conv, cp932.data(), cp932.size(), &used, &out[0], out.size()));
+        if (conv.error.status != ConvertOk || cp932ToUtf8Finish(&conv) != ConvertOk) return cp932;
+        if (chance(10)) out.insert(static_cast<size_t>(pick(static_cast<int>(out.size()) + 1)), "\xf0\x9f\x98\x80");
+        if (chance(3)) out.insert(0, "\xef\xbb\xbf");
+        if (chance(10) && out.size() > 3) out.insert(static_cast<size_t>(3 + pick(static_cast<int>(out.size()) - 2)), "\x82");
+        return out;
     }
 
     static std::string withEndings(const std::string& text, const std::string& ending)

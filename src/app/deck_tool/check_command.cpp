@@ -477,6 +477,34 @@ void encodingDoubts(const std::string& raw, DeckEncoding encoding, std::vector<D
     }
 }
 
+// The character a UTF-8 deck is refused for, found by the program's own conversion.
+std::string encodingRefusal(const ReadDeck& deck)
+{
+    Utf8ToCp932 conv;
+    utf8ToCp932Start(&conv, true);
+    std::string out(deck.raw.size() + 2, '\0');
+    size_t used = 0;
+    utf8ToCp932(&conv, deck.raw.data(), deck.raw.size(), &used, &out[0], out.size());
+    utf8ToCp932Finish(&conv);
+    const size_t at = static_cast<size_t>(conv.error.offset);
+    const unsigned char lead = at < deck.raw.size() ? static_cast<unsigned char>(deck.raw[at]) : 0;
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    const std::string bytes = at < deck.raw.size() ? deck.raw.substr(at, length) : std::string();
+    std::string hex;
+    for (unsigned char b : bytes) {
+        char two[4];
+        std::snprintf(two, sizeof two, "%02X", b);
+        hex += (hex.empty() ? "" : " ") + std::string(two);
+    }
+    if (deck.outcome == ReadDeck::NotInCp932)
+        return "this line holds \"" + bytes + "\" (UTF-8 " + hex + "), a character Shift-JIS (CP932) "
+               "cannot hold, and the program refuses a UTF-8 deck it cannot hold whole; replace the "
+               "character";
+    return "the file starts with the UTF-8 byte-order mark, but this line holds bytes that are no "
+           "UTF-8 (" + hex + "), and the program refuses the deck; save the file as UTF-8 again, or "
+           "remove the mark if it is Shift-JIS";
+}
+
 std::vector<Diagnostic> fileLevel(const ReadDeck& deck)
 {
     std::vector<Diagnostic> out;
@@ -489,7 +517,7 @@ std::vector<Diagnostic> fileLevel(const ReadDeck& deck)
         return out;
     }
     if (deck.outcome == ReadDeck::NotInCp932 || deck.outcome == ReadDeck::BadUtf8) {
-        out.push_back(Diagnostic{deck.firstRefusedLine, true, -1, outcomeText(deck)});
+        out.push_back(Diagnostic{deck.firstRefusedLine, true, -1, encodingRefusal(deck)});
         return out;
     }
     if (deck.outcome == ReadDeck::TooBig) {
