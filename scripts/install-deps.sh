@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Zelvo builds, tests and runs on, when any is missing.
-# Idempotent and silent when everything is there; uses sudo only when not root.
+# Installs the Debian packages Zelvo builds, tests, packages and runs on, when any is missing.
+# Idempotent and silent when everything is there. As root it installs them; otherwise it uses
+# sudo where there is one, and where there is none it names what is missing, prints the command
+# to run as root and fails, so the build never starts without its packages.
 set -euo pipefail
 
 packages=(
-  cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  libfltk1.3-dev fonts-ipafont-gothic fontconfig
-  g++-mingw-w64-x86-64 wine64
-  xvfb xauth xdotool x11-utils imagemagick
-  clang-14 libclang-rt-14-dev strace util-linux
+  # build
+  cmake g++ make pkg-config libfltk1.3-dev libfontconfig-dev libx11-dev
+  libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
+  g++-mingw-w64-x86-64
+  # run: the card face
+  fonts-ipafont-gothic fontconfig
+  # end-to-end tests
+  xvfb xauth xdotool x11-utils imagemagick wine64 strace util-linux
+  # install and package checks
+  file dpkg-dev lintian appstream desktop-file-utils debootstrap
 )
 
 missing=()
@@ -19,8 +26,17 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+if [ "$(id -u)" -eq 0 ]; then
+  sudo=()
+elif command -v sudo >/dev/null 2>&1; then
+  sudo=(sudo)
+else
+  echo "Missing Debian packages: ${missing[*]}" >&2
+  echo "Install them as root, then run this again:" >&2
+  echo "  apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
+  exit 1
+fi
 echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
