@@ -200,6 +200,60 @@ case_about_box() {
   wait_exit
 }
 
+# Thirty cards without marks, so a few answers stay inside the first part of one lesson.
+write_long_deck() {
+  local i
+  for i in $(seq 30); do printf 'word%d\r\nThe word%d here.\r\nkotoba.\r\n\r\n' "$i" "$i"; done >"$1"
+}
+
+# The keymap's Alt key (keycode of Alt_L) produces Meta_L, as some keymaps have it; the keymap
+# as it was is kept for restore_keymap.
+alt_key_as_meta() {
+  xkbcomp -xkb "$DISPLAY" "$work/keymap.xkb" 2>/dev/null
+  sed -E 's/key <LALT> \{[^}]*\}/key <LALT> { [ Meta_L ] }/' "$work/keymap.xkb" >"$work/meta.xkb"
+  grep -q 'key <LALT> { \[ Meta_L \] }' "$work/meta.xkb" || fail "no Alt key in the keymap"
+  xkbcomp "$work/meta.xkb" "$DISPLAY" 2>/dev/null
+}
+restore_keymap() { xkbcomp "$work/keymap.xkb" "$DISPLAY" 2>/dev/null; }
+
+case_alt_is_no_input() {
+  write_long_deck "$work/deck/a.txt"; write_ini
+  local original; original=$(od -An -tx1 "$work/deck/a.txt")
+  start_program
+  window=$(wait_window Zelvo)
+  focus "$window"
+  press Return; press Return
+  wait_window a.txt >/dev/null
+  # A question is shown: none of these is an answer.
+  press Alt_L; press Alt_R; press ISO_Level3_Shift
+  press alt+Tab; press alt+F4; press alt+a; press alt+Escape; press alt+Return
+  alt_key_as_meta
+  press Meta_L; press Meta_L+b
+  restore_keymap
+  kill -0 "$program_pid" 2>/dev/null || fail "the program ended"
+  "$send_close" "$window"
+  wait_exit
+  [ "$(od -An -tx1 "$work/deck/a.txt")" = "$original" ] || fail "an Alt press was recorded"
+
+  # Shift, Ctrl and Super alone each answer a card as not known; the Return after each one moves
+  # on from the answer, which records nothing. Of Ctrl+Alt+A, Ctrl answers the next card as not
+  # known and A, with Ctrl and Alt held, moves on, so the last Return answers a card as known.
+  start_program
+  window=$(wait_window Zelvo)
+  focus "$window"
+  press Return; press Return
+  wait_window a.txt >/dev/null
+  local key
+  for key in Shift_L Control_L Super_L; do press "$key"; press Return; done
+  press ctrl+alt+a; press Return
+  "$send_close" "$window"
+  wait_exit
+  local wrong right
+  wrong=$(grep -ao $'\x81\x7e' "$work/deck/a.txt" | wc -l)
+  right=$(grep -ao $'\x81\x9b' "$work/deck/a.txt" | wc -l)
+  [ "$wrong" -eq 4 ] && [ "$right" -eq 1 ] || fail "$wrong wrong and $right right marks, not 4 and 1"
+}
+
 case_no_deck() {
   start_program
   local box; box=$(wait_window title)

@@ -11,6 +11,9 @@ std::string toUtf8(const char* cp932, size_t length);
 // Picks the card font once (from fontconfig) and registers it with FLTK at both weights.
 void chooseFonts();
 
+// Whether the key press being handled is an Alt key itself: Alt, a Meta key where the keymap
+// calls Alt so, or AltGr.
+bool isAltKeyPress();
 // The Windows virtual-key number of an FLTK key, 255 for a key without one.
 uint32_t virtualKeyOf(int flKey);
 // The button word of the mouse event being handled, with `ownButton` (1 left, 2 right) set.

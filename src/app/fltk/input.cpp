@@ -1,6 +1,9 @@
 // Native input to the controller's terms: FLTK keys to Windows virtual-key numbers, mouse state
-// to button words, wheel steps to wheel words. One plain table and three small functions.
+// to button words, wheel steps to wheel words. One plain table and a few small functions.
 #include <FL/Fl.H>
+#include <FL/x.H>
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
 
 #include "app/fltk/fltk_backend.h"
 
@@ -11,11 +14,12 @@ struct KeyName {
     uint32_t virtualKey;
 };
 
-// Keys whose number is not their ASCII code.
+// Keys whose number is not their ASCII code. FL_Meta_L and FL_Meta_R are the Super (Windows)
+// keys; the Alt keys have none, they are no input (isAltKeyPress).
 const KeyName KeyTable[] = {
     {FL_BackSpace, 8},   {FL_Tab, 9},          {FL_Enter, 13},      {FL_KP_Enter, 13},
     {FL_Shift_L, 16},    {FL_Shift_R, 16},     {FL_Control_L, 17},  {FL_Control_R, 17},
-    {FL_Alt_L, 18},      {FL_Alt_R, 18},       {FL_Pause, 19},      {FL_Caps_Lock, 20},
+    {FL_Pause, 19},      {FL_Caps_Lock, 20},
     {FL_Escape, 27},     {' ', 32},            {FL_Page_Up, 33},    {FL_Page_Down, 34},
     {FL_End, 35},        {FL_Home, 36},        {FL_Left, 37},       {FL_Up, 38},
     {FL_Right, 39},      {FL_Down, 40},        {FL_Print, 44},      {FL_Insert, 45},
@@ -32,6 +36,21 @@ constexpr uint32_t NoVirtualKey = 255;
 }  // namespace
 
 namespace fltkapp {
+
+bool isAltKeyPress()
+{
+    // FLTK names the Super keys and a Meta key alike (FL_Meta_L), so the key's own symbol
+    // decides: the one on its first level, as FLTK reads it.
+    if (!fl_xevent || fl_xevent->type != KeyPress) return false;
+    const KeySym symbol = XkbKeycodeToKeysym(fl_display, static_cast<KeyCode>(fl_xevent->xkey.keycode), 0, 0);
+    switch (symbol) {
+    case XK_Alt_L: case XK_Alt_R: case XK_Meta_L: case XK_Meta_R:
+    case XK_ISO_Level3_Shift: case XK_Mode_switch:
+        return true;
+    default:
+        return false;
+    }
+}
 
 uint32_t virtualKeyOf(int flKey)
 {

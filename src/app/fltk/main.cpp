@@ -36,11 +36,14 @@ const char ProgramTitle[] = "Zelvo";
 
 bool listHasFocus() { return ui.list && Fl::focus() == ui.list; }
 
-// Alt with "/" or "?" opens the About box; every other Alt combination, and F10, is no input.
+// Alt belongs to the window manager (Alt+Tab, Alt+F4), as Alt keys are system keys on Windows:
+// the Alt, Meta and AltGr keys themselves, every key pressed with Alt but without Ctrl, and F10
+// are no drill input. Alt with "/" or "?" opens the About box. Ctrl+Alt with a key is input.
 bool takeKey()
 {
     const int key = Fl::event_key();
-    if (Fl::event_state(FL_ALT)) {
+    if (fltkapp::isAltKeyPress()) return true;
+    if (Fl::event_state(FL_ALT) && !Fl::event_state(FL_CTRL)) {
         const char* text = Fl::event_text();
         bool about = key == '/' || (text && (text[0] == '/' || text[0] == '?') && text[1] == '\0');
         if (about && !listHasFocus()) fltkapp::runAboutBox();
