@@ -118,6 +118,14 @@ in_root() {
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     bash -euo pipefail -c "$2"
 }
+# The same without the network, in a network namespace of its own: the X servers that the tests
+# start listen on abstract sockets, which a chroot shares with this machine, so they would meet
+# the X servers of whoever else runs tests here.
+in_root_offline() {
+  unshare --net chroot "$1" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    bash -euo pipefail -c "$2"
+}
 
 build=$work/build-root
 target=$work/install-root
@@ -130,11 +138,15 @@ git -C "$build/root/zelvo" fetch -q "$repo" HEAD
 git -C "$build/root/zelvo" checkout -q --detach FETCH_HEAD
 echo "checkout: $head"
 
+# The packages first, with the network; then the whole test command (whose own install step
+# then finds everything in place) without it.
+step "first root: bash scripts/install-deps.sh"
+in_root "$build" 'cd /root/zelvo && bash scripts/install-deps.sh'
 step "first root: the test command, bash scripts/test.sh"
-in_root "$build" 'cd /root/zelvo && bash scripts/test.sh'
+in_root_offline "$build" 'cd /root/zelvo && bash scripts/test.sh'
 
 step "first root: the Debian package, bash scripts/package.sh"
-in_root "$build" 'cd /root/zelvo && bash scripts/package.sh'
+in_root_offline "$build" 'cd /root/zelvo && bash scripts/package.sh'
 debs=("$build"/root/zelvo/build/deb/zelvo_*.deb)
 [ -f "${debs[0]}" ] || { echo "no package was built" >&2; exit 1; }
 deb=$(basename "${debs[0]}")
@@ -152,7 +164,7 @@ exec_line=$(sed -n 's/^Exec=//p' "$target/usr/share/applications/zelvo.desktop" 
 echo "Exec=$exec_line"
 [ -n "$exec_line" ] || { echo "the installed desktop entry has no Exec line" >&2; exit 1; }
 mkdir -p "$target/tmp/screen" "$target/tmp/home"
-in_root "$target" "
+in_root_offline "$target" "
   Xvfb :7 -screen 0 800x600x24 -nolisten tcp -fbdir /tmp/screen >/tmp/xvfb.log 2>&1 &
   for _ in \$(seq 100); do [ -e /tmp/.X11-unix/X7 ] && break; sleep 0.1; done
   cd /tmp && HOME=/tmp/home DISPLAY=:7 setsid sh -c '$exec_line' >/tmp/program.log 2>&1 &
