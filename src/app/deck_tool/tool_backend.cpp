@@ -1,7 +1,8 @@
-// The seam services of zelvo-deck beyond the files: it has no window, so a box the core's line
-// checks would show is dropped (the tool reports what its reading found, with the line) and a
-// close request has nothing to close. Draws are served from a script, so that the tool can walk
-// every outcome the random draws of a card's priority can have.
+// The seam services of zelvo-deck beyond the files. It has no window: it runs only the checks
+// that show nothing and prints what they found, so no box is ever asked for; the box service
+// exists because the core's reporting forms share their files with those checks, and it would
+// show nothing. A close request has nothing to close. Draws are served from a script, so that
+// the tool can walk every outcome the random draws of a card's priority can have.
 #include "app/deck_tool/deck_tool.h"
 #include "platform/platform.h"
 
