@@ -84,7 +84,8 @@ TEST_F(DeckToolCheck, PrintsTheLineAndWhatToChangeForEachBrokenDeck)
          {"deck.txt:10: " + NeverEnds, "deck.txt: 1 error, 0 warnings; 2 cards"}, 1},
         {"a closing line without its line ending", "lend\nlend me?\nTo give.",
          {"deck.txt:1: error: no complete card (the program says \"\u30ab\u30fc\u30c9\u304c\u3042\u308a\u307e"
-          "\u305b\u3093\"): a card is a keyword line, a question block, an answer block and a history line",
+          "\u305b\u3093\"); give the deck at least one whole card: a keyword line, a question block, an "
+          "answer block and a history line",
           "deck.txt:3: error: the last line would close the answer block of the card at line 1, but the "
           "file ends without a line ending, so the card never ends and the program says \"data error\"; "
           "end the file with a line break",

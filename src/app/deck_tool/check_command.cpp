@@ -161,8 +161,8 @@ public:
         for (int i = 0; i < parse_.noteCount; ++i) fromNote(parse_.notes[i]);
         if (deck_.cards.empty())
             add(1, true, -1, "no complete card (the program says " + quoted(TextNoCard) +
-                                 "): a card is a keyword line, a question block, an answer block "
-                                 "and a history line");
+                                 "); give the deck at least one whole card: a keyword line, a "
+                                 "question block, an answer block and a history line");
         blankLines();
         keywords();
         longBlocks();
@@ -523,11 +523,13 @@ std::vector<Diagnostic> fileLevel(const ReadDeck& deck)
     if (deck.outcome == ReadDeck::TooBig) {
         const int over = deck.totalReads - (LineSlotCount - 1);
         out.push_back(Diagnostic{deck.firstRefusedLine, true, -1,
-                                 "the deck needs " + std::to_string(deck.totalReads) +
+                                 "the deck needs " + std::string(deck.rawCut ? "more than " : "") +
+                                     std::to_string(deck.totalReads) +
                                      " reads and the program takes at most " +
                                      std::to_string(LineSlotCount - 1) + " (one per line of up to 97 "
                                      "bytes, one per further 98 bytes of a longer line, one at the end): " +
-                                     std::to_string(over) + " over, from this line on; the program "
+                                     std::string(deck.rawCut ? "more than " : "") + std::to_string(over) +
+                                     " over, from this line on; the program "
                                      "refuses it with " + quoted(TextTooBig) + "; split it into two decks"});
         return out;
     }

@@ -110,6 +110,7 @@ ReadDeck readDeck(const std::string& path, DeckParse* parse)
         deck.cards.assign(cardTable, cardTable + cardCount);
     }
     if (!isUnreadable(deck)) deck.raw = rawBytes(name.c_str());
+    deck.rawCut = deck.raw.size() >= RawBytesKept;
     if (deck.outcome == ReadDeck::TooBig) countReads(deck.raw, &deck);
     if (deck.outcome == ReadDeck::NotInCp932 || deck.outcome == ReadDeck::BadUtf8)
         deck.firstRefusedLine = parse->errorLine;

@@ -25,6 +25,7 @@ struct ReadDeck {
     std::vector<CardEntry> cards;
     int resultLength = 10;           // as the program resolves it for this deck
     std::string raw;                 // the file's own bytes (at most RawBytesKept of them)
+    bool rawCut = false;             // the file holds more bytes than `raw`
     int totalReads = 0;              // TooBig: the reads the whole file needs
     int firstRefusedLine = 0;        // TooBig: the file line of the first read beyond the table;
                                      // NotInCp932, BadUtf8: the file line of the refused character
