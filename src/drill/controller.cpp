@@ -207,6 +207,8 @@ void onDestroy()
     platformPostQuit(0);
 }
 
+bool onCloseRequest() { return !boxOpen(); }
+
 void onListSelectionChange()
 {
     if (boxOpen() || drillState != ChoosingFile) return;

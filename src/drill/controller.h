@@ -13,5 +13,10 @@ void onDestroy();
 // The session ends (a logout, a shutdown) and the window will not be destroyed first: the
 // lesson is saved as onDestroy saves it, and the quit is left to the window.
 void onSessionEnd();
+// The user asks to close the main window (its close box, the window manager's close, Alt+F4).
+// Returns whether the back-end goes on to close it, as at platformRequestClose(): a close while
+// one of the program's boxes is open is dropped like any other input then (the user closes the
+// box first), so no save runs in the middle of a load or of another save.
+bool onCloseRequest();
 // A selection change made on the chooser's list itself (routed here by the window layer).
 void onListSelectionChange();

@@ -8,10 +8,11 @@
 #      code 0;
 #   5. the repeated-paint check: a thousand paints leave the GDI objects as they were (checked
 #      during the lesson of 3, which therefore runs zelvo-probe.exe, the build with the check);
-#   6. a deck named just ".txt" is listed like any other (the search's "*.txt" matches it);
-#   7. two programs on one deck, the second through a link from another folder: refused with a
+#   6. Alt+F4 while one of the program's boxes is open is dropped;
+#   7. a deck named just ".txt" is listed like any other (the search's "*.txt" matches it);
+#   8. two programs on one deck, the second through a link from another folder: refused with a
 #      box while the first holds the deck, drilling and saving it once the first is killed;
-#   8. WM_ENDSESSION during a lesson (sent by send_endsession.exe, built beside zelvo.exe) saves
+#   9. WM_ENDSESSION during a lesson (sent by send_endsession.exe, built beside zelvo.exe) saves
 #      the answer, and the destruction that follows does not save again.
 # Usage: run_wine_e2e.sh ZELVO_EXE WORK_FOLDER [PROBE_EXE]    (exit 77: skipped)
 # PROBE_EXE is zelvo-probe.exe beside ZELVO_EXE unless given.
@@ -272,6 +273,37 @@ close_in_question() {
   ls "$folder" "$folder/kept" | grep -q '\.tmp$' && fail "a temporary file was left behind" || true
 }
 
+# A close while one of the program's boxes is open is dropped: Alt+F4 on the main window during
+# the load's "data error" box (a box without an owner, so the window still takes keys) leaves
+# the program running; once both boxes are closed the lesson goes on, and its end writes the
+# answer.
+close_during_box() {
+  local folder="$runs/box" box=Error
+  mkdir -p "$folder"
+  printf 'lend\r\nCould you lend me your pen?\r\nkasu.\r\n\x81\x9b\r\n\r\n' >"$folder/deck.txt"
+  printf '[PrivateProfile]\r\nFileNumber=0\r\nWait=600000\r\nWaitAuto=2000\r\n' >"$folder/ini.ini"
+  start_program "$folder"
+  wait_for 90 has_window Zelvo || { fail "no main window within 90 s"; kill "$pid" 2>/dev/null; return; }
+  keys_to Zelvo Return
+  wait_for 10 has_window deck.txt || { fail "deck not chosen"; kill "$pid" 2>/dev/null; return; }
+  keys_to deck.txt Return
+  wait_for 10 has_window "$box" || { fail "no box for the deck's open block"; kill "$pid" 2>/dev/null; return; }
+  keys_to deck.txt alt+F4
+  sleep 1
+  running && has_window deck.txt && pass "Alt+F4 during a box is dropped" || fail "Alt+F4 during a box closed the program"
+  local n
+  for n in 1 2; do
+    wait_for 10 has_window "$box" && keys_to "$box" Return
+    sleep 0.5
+  done
+  wait_for 10 no_window "$box" || fail "a box is still open"
+  keys_to deck.txt Return   # a right answer ends the one-card lesson, and the program closes
+  program_exit 30
+  [ "$code" = 0 ] && pass "the lesson after the boxes ended: exit code 0" || fail "after the boxes: exit code $code"
+  [ "$(count_bytes $'\x81\x9b' "$folder/deck.txt")" -eq 2 ] && pass "the answer after the boxes was saved" \
+    || fail "the answer after the boxes is not in the deck"
+}
+
 # The only deck is called ".txt": the chooser lists it, so the main window shows instead of the
 # box that says no deck was found.
 dot_named_deck() {
@@ -385,6 +417,7 @@ prepare_prefix || { fail "the Wine prefix could not be made"; exit 1; }
 first_start
 lesson
 close_in_question
+close_during_box
 dot_named_deck
 deck_in_use
 end_session

@@ -254,6 +254,32 @@ case_alt_is_no_input() {
   [ "$wrong" -eq 4 ] && [ "$right" -eq 1 ] || fail "$wrong wrong and $right right marks, not 4 and 1"
 }
 
+# A close while one of the program's boxes is open is dropped: the load's "data error" box (the
+# deck ends inside a block) stays, the program goes on to the question once both boxes are
+# closed, and the right answer that ends the one-card lesson is written as the program closes.
+case_close_during_box() {
+  printf 'lend\r\nCould you lend me your pen?\r\nkasu.\r\n\x81\x9b\r\n\r\n' >"$work/deck/a.txt"; write_ini
+  start_program
+  window=$(wait_window Zelvo)
+  focus "$window"
+  press Return; press Return
+  local box; box=$(wait_window エラー)
+  "$send_close" "$window"
+  sleep 0.5
+  kill -0 "$program_pid" 2>/dev/null || fail "the close during the box ended the program"
+  find_window エラー >/dev/null || fail "the close during the box closed the box"
+  local n
+  for n in 1 2; do
+    box=$(wait_window エラー)
+    focus "$box"; press Return
+  done
+  wait_no_window エラー
+  focus "$window"
+  press Return  # a right answer ends the lesson, and the program closes
+  wait_exit
+  [ "$(grep -ao $'\x81\x9b' "$work/deck/a.txt" | wc -l)" -eq 2 ] || fail "the answer after the boxes was not saved"
+}
+
 case_no_deck() {
   start_program
   local box; box=$(wait_window title)

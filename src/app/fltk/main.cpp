@@ -107,14 +107,12 @@ public:
 #endif
 };
 
-// The close box (and the window manager's close): Escape is drill input, never a close; while a
-// box of the program is open a close is dropped like any other input then (the user closes the
-// box first), so no save runs in the middle of a load.
+// The close box (and the window manager's close). FLTK also calls this for Escape, which is
+// drill input here, never a close; whether a close goes ahead is the controller's to say.
 void onWindowCallback(Fl_Widget*, void*)
 {
     if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
-    if (modalDepth > 0) return;
-    platformRequestClose();
+    if (onCloseRequest()) platformRequestClose();
 }
 
 void onIdleTimer(void*)

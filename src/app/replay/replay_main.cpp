@@ -61,6 +61,7 @@ void runWheel(const std::vector<long long>& v)
 void runTick(const std::vector<long long>&) { onTimerTick(); }
 void runSelect(const std::vector<long long>& v) { scripted::selectOnList(static_cast<int>(v[0])); }
 void runClose(const std::vector<long long>&) { scripted::closeByUser(); }
+void runCloseInBox(const std::vector<long long>&) { scripted::closeDuringNextBox(); }
 void runPaint(const std::vector<long long>&) { paintCardView(); }
 void runState(const std::vector<long long>&)
 {
@@ -76,6 +77,7 @@ const Event events[] = {
     {"wheel", 1, -32768, 32767, runWheel}, {"tick", 0, 0, 0, runTick},
     {"select", 1, -1000000, 1000000, runSelect}, {"close", 0, 0, 0, runClose},
     {"paint", 0, 0, 0, runPaint},          {"state", 0, 0, 0, runState},
+    {"close-in-box", 0, 0, 0, runCloseInBox},
 };
 
 Words split(const std::string& line)

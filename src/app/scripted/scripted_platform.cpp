@@ -34,6 +34,7 @@ struct ScriptedState {
     int quitCode = 0;
     int clientWidth = 800;
     int clientHeight = 600;
+    bool closeDuringBox = false;  // the user closes the window while the next box is open
     std::deque<uint32_t> draws;
     std::vector<std::string> effects;
     std::vector<scripted::Box> boxes;
@@ -153,6 +154,10 @@ void platformMessageBox(BoxOwner owner, const char* text, const char* fileName, 
          " caption=" + (caption ? scripted::quote(caption) : "-") +
          " text=" + scripted::quote(box.text));
     if (scripted::whileBoxOpen) scripted::whileBoxOpen(box);
+    if (state.closeDuringBox) {
+        state.closeDuringBox = false;
+        scripted::closeByUser();
+    }
 }
 
 void platformArmTimer(int periodMs)
@@ -180,8 +185,10 @@ void destroyWindow()
 
 void scripted::closeByUser()
 {
-    if (state.windowAlive) destroyWindow();
+    if (state.windowAlive && onCloseRequest()) destroyWindow();
 }
+
+void scripted::closeDuringNextBox() { state.closeDuringBox = true; }
 
 void platformRequestClose()
 {

@@ -51,9 +51,12 @@ void setClientSize(int width, int height);
 // The user selects list entry `index` on the list itself.
 void selectOnList(int index);
 
-// The user closes the main window (its close box): it is destroyed like at a close request of
-// the program, but no `close-request` effect is recorded, since the program asked for nothing.
+// The user closes the main window (its close box): unless the controller drops it, it is
+// destroyed like at a close request of the program, but no `close-request` effect is recorded,
+// since the program asked for nothing.
 void closeByUser();
+// The user closes the main window while the next box of the program is open.
+void closeDuringNextBox();
 
 bool windowAlive();
 bool listExists();

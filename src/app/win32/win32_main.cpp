@@ -130,7 +130,7 @@ bool routeCommand(HWND window, WPARAM wParam, LPARAM)
         DialogBoxParamW(win.instance, MAKEINTRESOURCEW(AboutDialog), window, aboutDialogProc, 0);
         return true;
     case CommandClose:
-        DestroyWindow(window);
+        if (onCloseRequest()) DestroyWindow(window);
         return true;
     case FileListId:
         if (HIWORD(wParam) == LBN_SELCHANGE) onListSelectionChange();
@@ -172,6 +172,10 @@ bool routeTimer(HWND, WPARAM, LPARAM)
     return true;
 }
 
+// The user's close (the close box, Alt+F4): destroyed by the default handling unless the
+// controller drops it. The program's own close request destroys the window directly.
+bool routeClose(HWND, WPARAM, LPARAM) { return !onCloseRequest(); }
+
 bool routeDestroyList(HWND, WPARAM wParam, LPARAM)
 {
     DestroyWindow(reinterpret_cast<HWND>(wParam));
@@ -193,6 +197,7 @@ struct Route {
 
 const Route routes[] = {
     {WM_CREATE, routeCreate},          {WM_DESTROY, routeDestroy},
+    {WM_CLOSE, routeClose},
     {WM_PAINT, routePaint},            {WM_COMMAND, routeCommand},
     {WM_KEYDOWN, routeKey},            {WM_LBUTTONDOWN, routeLeft},
     {WM_RBUTTONDOWN, routeRight},      {WM_MOUSEWHEEL, routeWheel},
@@ -324,7 +329,7 @@ void platformRequestRepaint()
 
 void platformRequestClose()
 {
-    if (windowUsable()) SendMessageW(win.mainWindow, WM_CLOSE, 0, 0);
+    if (windowUsable()) DestroyWindow(win.mainWindow);
 }
 
 void platformPostQuit(int exitCode) { PostQuitMessage(exitCode); }
