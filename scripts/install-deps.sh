@@ -12,8 +12,8 @@ packages=(
   g++-mingw-w64-x86-64
   # run: the card face
   fonts-ipafont-gothic fontconfig
-  # end-to-end tests
-  xvfb xauth xdotool x11-utils imagemagick wine64 strace util-linux
+  # end-to-end tests and benchmarks (the outside paint clock: X Damage and XTest)
+  xvfb xauth xdotool x11-utils imagemagick wine64 strace util-linux libxdamage-dev libxtst-dev
   # install and package checks
   file dpkg-dev lintian appstream desktop-file-utils debootstrap
 )
