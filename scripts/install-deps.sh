@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake g++ make pkg-config libfltk1.3-dev libfontconfig-dev libx11-dev
+  cmake g++ make pkg-config libfltk1.3-dev libxft-dev libfontconfig-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
   g++-mingw-w64-x86-64
   # run: the card face

@@ -2,8 +2,6 @@
 // files and by nothing else. Only the seam is exported to the core.
 #pragma once
 
-#include <iconv.h>
-
 #include <FL/Enumerations.H>
 
 #include "common/shared.h"
@@ -12,6 +10,8 @@ class Fl_Double_Window;
 class Fl_Hold_Browser;
 class Fl_Window;
 class Fl_RGB_Image;
+struct _XftFont;
+struct _XftDraw;
 
 namespace fltkapp {
 
@@ -29,10 +29,13 @@ struct FltkState {
     bool displayLost = false;            // the X display is gone: no call may reach it
     int exitCode = 0;
     bool painting = false;               // inside the main window's draw(): drawing is allowed
-    Fl_Font cardFont = FL_FREE_FONT;          // the card font at weight 400
-    Fl_Font cardFontHeavy = FL_FREE_FONT + 1; // the same face at weight 900
+    Fl_Font cardFont = FL_FREE_FONT;     // the card face at weight 400, for the list and the boxes
+    _XftFont* viewRegular = nullptr;     // the card view's face at weight 400, at viewFontSize
+    _XftFont* viewHeavy = nullptr;       // the same at weight 900
+    int viewFontSize = 0;                // the size the view's fonts are open at, 0 before
+    _XftDraw* viewDraw = nullptr;        // the view's Xft drawing, on viewDrawable
+    unsigned long viewDrawable = 0;      // the buffer the window's last paint drew into
     bool fontsChosen = false;
-    iconv_t fromCp932 = reinterpret_cast<iconv_t>(-1);
     const Fl_RGB_Image* icons[IconCount] = {};  // the program icon, smallest first
 };
 

@@ -1,21 +1,24 @@
-// Text at the platform edge: CP932 to UTF-8 with iconv, the card font from fontconfig, and the
-// card view's measuring and drawing (opaque cells, a cut word ended with an ellipsis).
+// Text at the platform edge: CP932 to UTF-8 through the program's own table, the card font from
+// fontconfig, and the card view's measuring and drawing (opaque cells, a cut word ended with an
+// ellipsis) in Xft fonts of the view's own, open at the one size in use.
 //
 // Services of the seam implemented here:
 //   [x] platformBeginPaint, EndPaint: nothing to do (FLTK paints inside the window's draw())
 //   [x] platformClientSize, DrawText, DrawBar: the bar is the text drawn in its own colour
-#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
+#include <X11/Xft/Xft.h>
 #include <fontconfig/fontconfig.h>
 
 #include "app/fltk/fltk_backend.h"
 #include "app/fltk/fltk_state.h"
+#include "deck/deck_encoding.h"
 #include "platform/platform.h"
 
 using fltkapp::ui;
@@ -23,11 +26,10 @@ using fltkapp::ui;
 namespace {
 
 const char Ellipsis[] = "...";
-const char ReplacementCharacter[] = "\xEF\xBF\xBD";
+constexpr uint32_t ReplacementCharacter = 0xFFFD;  // for a byte that starts no CP932 character
 
-// FLTK keeps the pointers it is given: the names live for the whole run.
+// FLTK keeps the pointer it is given: the name lives for the whole run.
 char regularName[128];
-char heavyName[128];
 
 // The first family fontconfig lists for `pattern`, or an empty string.
 std::string firstFamily(const char* pattern)
@@ -68,69 +70,151 @@ size_t lineLength(const char* text, const char** next)
     return n;
 }
 
-// Length in bytes of the longest start of `utf8` that fits `room` pixels with the ellipsis.
-size_t cutToFit(const std::string& utf8, int room)
+// Appends a character of the Basic Multilingual Plane, the whole range CP932 decodes to.
+void appendUtf8(std::string& out, uint32_t c)
 {
-    double used = fl_width(Ellipsis);
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The advance of `length` bytes of UTF-8 in `font`, in whole pixels.
+int advanceOf(XftFont* font, const char* utf8, size_t length)
+{
+    XGlyphInfo extents{};
+    XftTextExtentsUtf8(fl_display, font, reinterpret_cast<const FcChar8*>(utf8), static_cast<int>(length),
+                       &extents);
+    return extents.xOff;
+}
+
+// The byte length of the character at `at` (a stray byte counts alone).
+size_t characterLength(const std::string& utf8, size_t at)
+{
+    int step = fl_utf8len1(utf8[at]);
+    if (step < 1 || at + static_cast<size_t>(step) > utf8.size()) step = 1;
+    return static_cast<size_t>(step);
+}
+
+// Length in bytes of the longest start of `utf8` that fits `room` pixels with the ellipsis.
+size_t cutToFit(XftFont* regular, const std::string& utf8, int room)
+{
+    int used = advanceOf(regular, Ellipsis, sizeof Ellipsis - 1);
     size_t cut = 0;
     while (cut < utf8.size()) {
-        int step = fl_utf8len1(utf8[cut]);
-        if (step < 1 || cut + static_cast<size_t>(step) > utf8.size()) step = 1;
-        used += fl_width(utf8.data() + cut, step);
+        const size_t step = characterLength(utf8, cut);
+        used += advanceOf(regular, utf8.data() + cut, step);
         if (used > room) break;
-        cut += static_cast<size_t>(step);
+        cut += step;
     }
     return cut;
 }
 
-// Byte offsets of the characters of `utf8` and their x in the regular face (the last entry is
-// the end of the text).
-void characterCells(const std::string& utf8, std::vector<size_t>& starts, std::vector<int>& xs)
+// The colour as FLTK hands it to Xft for its own text.
+XftColor xftColour(Color color)
 {
-    double x = 0;
-    for (size_t at = 0; at < utf8.size();) {
-        int step = fl_utf8len1(utf8[at]);
-        if (step < 1 || at + static_cast<size_t>(step) > utf8.size()) step = 1;
-        starts.push_back(at);
-        xs.push_back(static_cast<int>(x + 0.5));
-        x += fl_width(utf8.data() + at, step);
-        at += static_cast<size_t>(step);
-    }
-    starts.push_back(utf8.size());
-    xs.push_back(static_cast<int>(x + 0.5));
+    const unsigned char r = color & 0xFF, g = (color >> 8) & 0xFF, b = (color >> 16) & 0xFF;
+    XftColor xft{};
+    xft.pixel = fl_xpixel(r, g, b);
+    xft.color.red = static_cast<unsigned short>(r * 0x101);
+    xft.color.green = static_cast<unsigned short>(g * 0x101);
+    xft.color.blue = static_cast<unsigned short>(b * 0x101);
+    xft.color.alpha = 0xFFFF;
+    return xft;
 }
 
-// Draws one line opaque at left, top, measured in the regular face (the current font). The heavy
-// face is drawn character by character on the regular cells: a synthesized bold advances wider,
-// and the keyword must take exactly the cells that the layout gave it.
-void drawLine(const std::string& utf8, int left, int top, int right, int cellHeight, Fl_Font face,
-              int fontSize, Color textColor, Color backColor)
+// The card view's Xft drawing on the buffer FLTK is drawing into, clipped as FLTK's is; null
+// when nothing is to be drawn.
+XftDraw* viewDraw()
 {
+    Region clip = fl_clip_region();
+    if (clip && XEmptyRegion(clip)) return nullptr;
+    if (!ui.viewDraw) {
+        ui.viewDraw = XftDrawCreate(fl_display, fl_window, fl_visual->visual, fl_colormap);
+    } else if (ui.viewDrawable != fl_window) {
+        XftDrawChange(ui.viewDraw, fl_window);
+    }
+    ui.viewDrawable = fl_window;
+    if (ui.viewDraw) XftDrawSetClip(ui.viewDraw, clip);
+    return ui.viewDraw;
+}
+
+// Draws one line opaque at left, top; `width` is its advance in the regular face. The heavy face
+// is drawn character by character on the regular cells: a synthesized bold advances wider, and
+// the keyword must take exactly the cells that the layout gave it.
+void drawLine(const std::string& utf8, int width, int left, int top, int right, int cellHeight,
+              bool heavy, Color textColor, Color backColor)
+{
+    XftFont* regular = ui.viewRegular;
+    XftFont* face = heavy ? ui.viewHeavy : regular;
     const int room = right - left;
-    std::string shown = utf8;
-    if (fl_width(utf8.c_str(), static_cast<int>(utf8.size())) > room)
-        shown = utf8.substr(0, cutToFit(utf8, room)) + Ellipsis;
+    std::string cut;
+    const std::string* shown = &utf8;
+    if (width > room) {
+        cut = utf8.substr(0, cutToFit(regular, utf8, room)) + Ellipsis;
+        shown = &cut;
+        width = advanceOf(regular, cut.data(), cut.size());
+    }
     fl_color(fl_rgb_color(backColor & 0xFF, (backColor >> 8) & 0xFF, (backColor >> 16) & 0xFF));
-    const int length = static_cast<int>(shown.size());
-    fl_rectf(left, top, static_cast<int>(fl_width(shown.c_str(), length) + 0.5), cellHeight);
-    fl_font(face, fontSize);
-    fl_color(fl_rgb_color(textColor & 0xFF, (textColor >> 8) & 0xFF, (textColor >> 16) & 0xFF));
-    const int baseline = top + cellHeight - fl_descent();
-    // The raw draw calls: no "&" underlining and no "@" symbols, the text as it stands. Text in the
-    // regular face goes out in one call (it advances by the very cells it was measured in).
-    if (face == ui.cardFont) {
-        fl_draw(shown.data(), length, left, baseline);
+    fl_rectf(left, top, width, cellHeight);
+    XftDraw* draw = viewDraw();
+    if (!draw) return;
+    const XftColor colour = xftColour(textColor);
+    const int baseline = top + cellHeight - face->descent;
+    // The text as it stands: no "&" underlining and no "@" symbols. Text in the regular face goes
+    // out in one call (it advances by the very cells it was measured in).
+    const FcChar8* bytes = reinterpret_cast<const FcChar8*>(shown->data());
+    if (!heavy) {
+        XftDrawStringUtf8(draw, &colour, face, left, baseline, bytes, static_cast<int>(shown->size()));
         return;
     }
-    std::vector<size_t> starts;
-    std::vector<int> xs;
-    fl_font(ui.cardFont, fontSize);
-    characterCells(shown, starts, xs);
-    fl_font(face, fontSize);
-    for (size_t i = 0; i + 1 < starts.size(); ++i)
-        fl_draw(shown.data() + starts[i], static_cast<int>(starts[i + 1] - starts[i]), left + xs[i],
-                baseline);
-    fl_font(ui.cardFont, fontSize);
+    int x = left;
+    for (size_t at = 0; at < shown->size();) {
+        const size_t step = characterLength(*shown, at);
+        XftDrawStringUtf8(draw, &colour, face, x, baseline, bytes + at, static_cast<int>(step));
+        x += advanceOf(regular, shown->data() + at, step);
+        at += step;
+    }
+}
+
+// One weight of the card face at `size` pixels, asked of Xft as FLTK asks for its own fonts.
+XftFont* openFace(int weight, int size)
+{
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return nullptr;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(regularName + 1));
+    FcPatternAddInteger(pattern, FC_WEIGHT, weight);
+    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, size);
+    FcPatternAddString(pattern, XFT_ENCODING, reinterpret_cast<const FcChar8*>("iso10646-1"));
+    FcResult result;
+    FcPattern* match = XftFontMatch(fl_display, fl_screen, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match) return nullptr;
+    XftFont* font = XftFontOpenPattern(fl_display, match);  // owns `match` once open
+    if (!font) FcPatternDestroy(match);
+    return font;
+}
+
+// The card view's fonts at `size`. FLTK keeps a font of every size it has drawn until the end,
+// a few hundred KiB each with this face, so the view opens its own and keeps only those of the
+// size in use, however far the wheel turns. Returns whether both are open.
+bool openViewFonts(int size)
+{
+    if (size == ui.viewFontSize && ui.viewRegular && ui.viewHeavy) return true;
+    fl_open_display();
+    if (ui.viewRegular) XftFontClose(fl_display, ui.viewRegular);
+    if (ui.viewHeavy) XftFontClose(fl_display, ui.viewHeavy);
+    ui.viewRegular = openFace(FC_WEIGHT_MEDIUM, size);
+    ui.viewHeavy = openFace(FC_WEIGHT_BOLD, size);
+    ui.viewFontSize = size;
+    return ui.viewRegular && ui.viewHeavy;
 }
 
 }  // namespace
@@ -139,22 +223,17 @@ namespace fltkapp {
 
 std::string toUtf8(const char* cp932, size_t length)
 {
-    if (ui.fromCp932 == reinterpret_cast<iconv_t>(-1)) ui.fromCp932 = iconv_open("UTF-8", "CP932");
     std::string out;
-    char buffer[256];
-    char* in = const_cast<char*>(cp932);
-    while (length > 0) {
-        char* put = buffer;
-        size_t room = sizeof buffer;
-        size_t done = ui.fromCp932 == reinterpret_cast<iconv_t>(-1)
-                          ? static_cast<size_t>(-1)
-                          : iconv(ui.fromCp932, &in, &length, &put, &room);
-        out.append(buffer, static_cast<size_t>(put - buffer));
-        if (done == static_cast<size_t>(-1) && errno != E2BIG) {
-            out += ReplacementCharacter;  // not a CP932 character, or a lead byte cut off
-            ++in;
-            --length;
+    for (size_t at = 0; at < length;) {
+        const unsigned char byte = static_cast<unsigned char>(cp932[at]);
+        int32_t unicode = cp932CodeToUnicode(byte);
+        size_t used = 1;
+        if (unicode < 0 && at + 1 < length) {
+            unicode = cp932CodeToUnicode(byte << 8 | static_cast<unsigned char>(cp932[at + 1]));
+            if (unicode >= 0) used = 2;
         }
+        appendUtf8(out, unicode < 0 ? ReplacementCharacter : static_cast<uint32_t>(unicode));
+        at += used;
     }
     return out;
 }
@@ -166,9 +245,16 @@ void chooseFonts()
     std::string family = cardFamily();
     // FLTK's Xft names: the first character is the style, ' ' regular and 'B' bold.
     std::snprintf(regularName, sizeof regularName, " %s", family.c_str());
-    std::snprintf(heavyName, sizeof heavyName, "B%s", family.c_str());
     Fl::set_font(ui.cardFont, regularName);
-    Fl::set_font(ui.cardFontHeavy, heavyName);
+    // Xft keeps up to sixteen closed fonts for reuse, which a few wheel steps fill with the card
+    // view's old sizes. It is told to keep none; its other defaults are passed back unchanged.
+    fl_open_display();
+    if (FcPattern* defaults = FcPatternCreate()) {
+        XftDefaultSubstitute(fl_display, fl_screen, defaults);
+        FcPatternDel(defaults, XFT_MAX_UNREF_FONTS);
+        FcPatternAddInteger(defaults, XFT_MAX_UNREF_FONTS, 0);
+        if (!XftDefaultSet(fl_display, defaults)) FcPatternDestroy(defaults);  // else Xft owns it
+    }
 }
 
 }  // namespace fltkapp
@@ -188,21 +274,21 @@ int platformDrawText(const char* text, int left, int top, int right, int bottom,
                      int weight, Color textColor, Color backColor)
 {
     fltkapp::chooseFonts();
+    if (!openViewFonts(fontSize)) return 0;
     // Both weights advance by the regular face's cells (fixed pitch, whatever the weight).
-    fl_font(ui.cardFont, fontSize);
-    const Fl_Font face = weight >= 700 ? ui.cardFontHeavy : ui.cardFont;
     const char* next = nullptr;
-    size_t first = lineLength(text, &next);
-    std::string utf8 = fltkapp::toUtf8(text, first);
-    const int width = static_cast<int>(fl_width(utf8.c_str(), static_cast<int>(utf8.size())) + 0.5);
+    std::string utf8 = fltkapp::toUtf8(text, lineLength(text, &next));
+    const int width = advanceOf(ui.viewRegular, utf8.data(), utf8.size());
     if (!ui.painting || right <= left || bottom <= top) return width;
 
     fl_push_clip(left, top, right - left, bottom - top);
+    int lineWidth = width;
     for (int lineTop = top;; lineTop += fontSize) {
-        drawLine(utf8, left, lineTop, right, fontSize, face, fontSize, textColor, backColor);
+        drawLine(utf8, lineWidth, left, lineTop, right, fontSize, weight >= 700, textColor, backColor);
         if (!next) break;
         const char* line = next;
         utf8 = fltkapp::toUtf8(line, lineLength(line, &next));
+        lineWidth = advanceOf(ui.viewRegular, utf8.data(), utf8.size());
     }
     fl_pop_clip();
     return width;
