@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Draws the program icon (a card with a text line and a hidden keyword bar) at 16, 32 and 48
-# pixels into data/icons/. The PNGs are committed; run this only to change the drawing.
+# pixels into data/icons/: a PNG of each size (installed for the desktop) and its pixels as raw
+# 8-bit RGBA (built into the Linux program, which then needs no image decoder). Both are
+# committed; run this only to change the drawing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=data/icons
@@ -17,4 +19,7 @@ convert -size 192x192 xc:none \
   "$big"
 for size in 16 32 48; do
   convert "$big" -filter Lanczos -resize ${size}x${size} -strip "$out/zelvo-$size.png"
+  # The high byte of each 16-bit sample, as a PNG decoder that strips to 8 bits gives it.
+  convert "$out/zelvo-$size.png" -depth 16 -endian MSB rgba:- | od -An -v -tu1 -w2 |
+    LC_ALL=C awk '{printf "%c", $1}' >"$out/zelvo-$size.rgba"
 done

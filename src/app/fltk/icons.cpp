@@ -1,5 +1,5 @@
-// The program icon in the window's sizes, decoded from the PNGs embedded at build time.
-#include <FL/Fl_PNG_Image.H>
+// The program icon in the window's sizes, from the pixels embedded at build time.
+#include <FL/Fl_RGB_Image.H>
 
 #include "app/fltk/fltk_backend.h"
 #include "app/fltk/fltk_state.h"
@@ -9,16 +9,10 @@ namespace fltkapp {
 
 void loadIcons()
 {
-    const unsigned char* const data[IconCount] = {iconPng16, iconPng32, iconPng48};
-    const int sizes[IconCount] = {sizeof iconPng16, sizeof iconPng32, sizeof iconPng48};
-    for (int i = 0; i < IconCount; ++i) {
-        Fl_PNG_Image* image = new Fl_PNG_Image(nullptr, data[i], sizes[i]);
-        if (image->fail()) {
-            delete image;
-            image = nullptr;
-        }
-        ui.icons[i] = image;  // kept for the whole run
-    }
+    const unsigned char* const data[IconCount] = {iconPixels16, iconPixels32, iconPixels48};
+    const int sizes[IconCount] = {16, 32, 48};
+    for (int i = 0; i < IconCount; ++i)
+        ui.icons[i] = new Fl_RGB_Image(data[i], sizes[i], sizes[i], 4);  // kept for the whole run
 }
 
 }  // namespace fltkapp
