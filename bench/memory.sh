@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Peak resident memory (VmHWM) of the Linux program over a long drill, beside the bare FLTK
+# window, on one Xvfb with the fonts the machine has. damage_clock starts each program, brings
+# up the first card and sends drill keys (Space and Z in turn: the answer, then the next card,
+# and through the chooser again at each lesson's end), each once the repaint of the one before
+# is on the screen, and reads VmHWM after 30 keys and after the last. The deck holds thirty
+# cards of fourteen lines each, written with the first-level kanji in turn, so every paint
+# brings glyphs the font caches have not seen. One run for each font size, and one run that
+# turns the wheel after every key, walking the size between 1 and 99; the bare window (its own
+# card, size 20) once, as the floor of FLTK with the face. A figure, not a check.
+# Usage: bench/memory.sh BUILD-DIR [KEYS]
+set -euo pipefail
+build=$(cd "$1" && pwd) keys=${2:-1000}
+. "$(dirname "$0")/xvfb-session.sh"
+
+mkdir "$work/decks"
+# Thirty cards: "@" and a two-kanji keyword, eight question lines (the keyword inside the
+# first, the eighth ending the sentence), six answer lines (the last ending it), an empty
+# history line; 24 kanji to a line, CP932 with CR LF.
+LC_ALL=C awk 'BEGIN {
+  lead = 136; trail = 159  # 0x889F, the first first-level kanji
+  for (card = 0; card < 30; card++) {
+    for (line = 0; line <= 15; line++) {
+      if (line == 15) { printf "\r\n"; continue }
+      n = line == 0 ? 2 : 24
+      text = ""
+      for (i = 0; i < n; i++) {
+        text = text sprintf("%c%c", lead, trail)
+        trail++; if (trail == 127) trail++
+        if (trail > 252) { trail = 64; lead++ }
+        if (lead == 152 && trail > 114) { lead = 136; trail = 159 }
+      }
+      if (line == 0) { keyword = text; printf "@%s\r\n", text; continue }
+      if (line == 1) text = keyword text
+      if (line == 8 || line == 14) text = text "."
+      printf "%s\r\n", text
+    }
+  }
+}' >"$work/deck.txt"
+
+settings() {
+  printf '[PrivateProfile]\r\nFileNumber=0\r\nWait=60000\r\nWaitAuto=2000\r\nResultLength=10\r\nFontSize=%d\r\n[Font]\r\nred=255\r\ngreen=255\r\nblue=255\r\n[Background]\r\nred=128\r\ngreen=128\r\nblue=128\r\n[Highlight]\r\nred=255\r\ngreen=0\r\nblue=0\r\n' "$1"
+}
+
+# One run: prints "after-30 after-last" in KiB. The first card is found by its red keyword
+# bar on row 1, wherever the size puts that row.
+measure() {
+  local size=$1 wheel=$2; shift 2
+  cp "$work/deck.txt" "$work/decks/deck.txt"; settings "$size" >"$work/decks/ini.ini"
+  local top=$((5 + size)) side=$((size < 2 ? 1 : size / 2)) card
+  card="5,$top,$side,$side"
+  [ "$(basename "$1")" = bare_window ] && card=5,25,300,20  # its own card, at size 20
+  (cd "$work/decks" && "$build/bench/damage_clock" drill --card "$card" --highlight FF0000 \
+      --keys "$keys" --samples "30,$keys" ${wheel:+--wheel "$size"} -- "$@") |
+    awk '{v[NR] = $3} END {print v[1], v[2]}'
+}
+
+growth() { echo "$1 $(( ${1#* } - ${1% *} ))"; }
+echo "VmHWM in KiB: after 30 keys, after $keys keys, growth"
+echo "bare window (size 20): $(growth "$(measure 20 "" "$build/bench/bare_window")")"
+for run in 1 20 99 255 wheel; do
+  if [ "$run" = wheel ]; then
+    echo "zelvo, wheel 1..99: $(growth "$(measure 1 1 "$build/src/app/fltk/zelvo")")"
+  else
+    echo "zelvo, size $run: $(growth "$(measure "$run" "" "$build/src/app/fltk/zelvo")")"
+  fi
+done
