@@ -69,6 +69,7 @@ LoadResult refuseEncoding(const char* text, int32_t line)
 LoadResult loadDeck(unsigned triggerKey)
 {
     deckSaveDropped = false;
+    platformClearStaleTempFiles(deckFileName);
     parseDeck(triggerKey == EscapeKey, priorityOfHistory, &parse);
     switch (parse.outcome) {
     case DeckUnreadable:

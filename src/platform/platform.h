@@ -122,6 +122,11 @@ enum ReplaceResult : int {
     ReplaceChanged = 2,   // the file is not what `expected` says; nothing was written
 };
 
+// Removes what killed saves left beside the file `name` (through a link, beside the file it
+// names): the temporary files of this program on this host whose process is gone. Every save
+// does this as well.
+void platformClearStaleTempFiles(const char* name);
+
 // Whether `name` may be written as a file of its own: it does not exist, or it is a regular
 // file that is no link, has no second hard link and is not the file `other` (may be null)
 // describes. A file that fails this is written through, or is another name of `other`.

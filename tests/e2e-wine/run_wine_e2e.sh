@@ -13,7 +13,8 @@
 #   8. two programs on one deck, the second through a link from another folder: refused with a
 #      box while the first holds the deck, drilling and saving it once the first is killed;
 #   9. WM_ENDSESSION during a lesson (sent by send_endsession.exe, built beside zelvo.exe) saves
-#      the answer, and the destruction that follows does not save again.
+#      the answer, and the destruction that follows does not save again; the load before it
+#      removes the stale temporary file of a killed save on this computer, and no other.
 # Usage: run_wine_e2e.sh ZELVO_EXE WORK_FOLDER [PROBE_EXE]    (exit 77: skipped)
 # PROBE_EXE is zelvo-probe.exe beside ZELVO_EXE unless given.
 set -uo pipefail
@@ -395,12 +396,20 @@ end_session() {
   mkdir -p "$folder"
   write_deck "$folder/deck.txt"
   printf '[PrivateProfile]\r\nFileNumber=0\r\nWait=600000\r\nWaitAuto=2000\r\n' >"$folder/ini.ini"
+  # What a save killed before its rename left: this computer's (its process is gone) is removed
+  # at the load, another computer's stays.
+  local host stale other
+  host=$("$wine" cmd /c echo %COMPUTERNAME% 2>/dev/null | tr -d '\r\n')
+  stale="$folder/.deck.txt@$host.4000000000.0.zelvo.tmp" other="$folder/.deck.txt@OTHER-$host.4000000000.0.zelvo.tmp"
+  echo half >"$stale"; echo half >"$other"
   start_program "$folder"
   wait_for 90 has_window Zelvo || { fail "no main window within 90 s"; kill "$pid" 2>/dev/null; return; }
   keys_to Zelvo Return
   wait_for 10 has_window deck.txt || { fail "deck not chosen"; kill "$pid" 2>/dev/null; return; }
   keys_to deck.txt Return x   # load, then a wrong answer
   sleep 0.5
+  [ ! -e "$stale" ] && [ -e "$other" ] && pass "the load removed this computer's stale temporary file only" \
+    || fail "stale temporary files: $(ls -A "$folder" | tr '\n' ' ')"
   (cd "$folder" && "$wine" "$sender" deck.txt) >/dev/null 2>&1 || fail "WM_ENDSESSION could not be sent"
   [ "$(count_bytes $'\x81\x7e' "$folder/deck.txt")" -eq 2 ] && pass "WM_ENDSESSION saved the answer" \
     || fail "WM_ENDSESSION did not save the answer"

@@ -148,15 +148,6 @@ void syncFolder(const char* folder)
     posixIo.close(fd);
 }
 
-// What killed saves left beside the file `name` (through a link, beside the file it names,
-// where the saves write) is cleared at each load as at each save.
-void clearBeside(const char* name)
-{
-    char resolved[PATH_MAX], folder[PathCapacity];
-    const char* base = nullptr;
-    if (splitPath(resolveWriteTarget(name, resolved), folder, &base)) removeStaleTempFiles(folder);
-}
-
 }  // namespace
 
 const char* resolveWriteTarget(const char* name, char resolved[PATH_MAX])
@@ -173,7 +164,6 @@ void resetPosixIo() { posixIo = RealIo; }
 
 PlatformFile platformOpenRead(const char* name)
 {
-    clearBeside(name);
     // O_NONBLOCK: a FIFO named like a deck must not hang the open; it is refused below.
     int fd = posixIo.open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
     if (fd < 0) return NoFile;
@@ -209,6 +199,13 @@ void platformCloseRead(PlatformFile file)
 {
     if (static_cast<int>(file) == openedFile) openedFile = -1;
     posixIo.close(static_cast<int>(file));
+}
+
+void platformClearStaleTempFiles(const char* name)
+{
+    char resolved[PATH_MAX], folder[PathCapacity];
+    const char* base = nullptr;
+    if (splitPath(resolveWriteTarget(name, resolved), folder, &base)) removeStaleTempFiles(folder);
 }
 
 bool platformIsSeparateFile(const char* name, const FileStamp* other)

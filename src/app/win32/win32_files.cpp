@@ -3,7 +3,8 @@
 // arrive as UTF-8 and go to the W functions as UTF-16, so any name the folder holds opens.
 //
 // Services of the seam implemented here:
-//   [x] platformOpenRead, Read, StampOf, CloseRead, ReplaceFile
+//   [x] platformOpenRead, Read, StampOf, CloseRead, IsSeparateFile, ReplaceFile,
+//       ClearStaleTempFiles (the temporary files: win32_temp.cpp)
 //   [x] platformProfileGetInt, ProfileWriteString: the system's profile service, which writes
 //       in place (not through a temporary file as the Linux program does)
 //   [x] platformTimeSeconds
@@ -12,6 +13,7 @@
 #include <ctime>
 
 #include "app/win32/win32_paths.h"
+#include "app/win32/win32_temp.h"
 #include "app/win32/win32_text.h"
 #include "common/content_hash.h"
 #include "platform/platform.h"
@@ -96,6 +98,15 @@ void folderOf(const wchar_t* name, wchar_t* folder, int capacity)
     lstrcpynW(folder, name, cut + 2);  // keeps the separator, so "C:\" stays a root
 }
 
+// The file part of `name`.
+const wchar_t* baseOf(const wchar_t* name)
+{
+    const wchar_t* base = name;
+    for (const wchar_t* c = name; *c != L'\0'; ++c)
+        if (*c == L'\\' || *c == L'/') base = c + 1;
+    return base;
+}
+
 bool writeAll(HANDLE file, const char* bytes, size_t length)
 {
     while (length > 0) {
@@ -169,6 +180,15 @@ void platformCloseRead(PlatformFile file)
     if (file != NoFile) CloseHandle(reinterpret_cast<HANDLE>(file));
 }
 
+void platformClearStaleTempFiles(const char* name)
+{
+    wchar_t wide[WideNameSize], target[WideNameSize], folder[WideNameSize];
+    if (widenUtf8(name, wide, WideNameSize) == 0) return;
+    finalPathOf(wide, target, WideNameSize);
+    folderOf(target, folder, WideNameSize);
+    removeStaleTempFiles(folder);
+}
+
 bool platformIsSeparateFile(const char* name, const FileStamp* other)
 {
     wchar_t wide[WideNameSize];
@@ -196,7 +216,7 @@ bool platformIsSeparateFile(const char* name, const FileStamp* other)
 ReplaceResult platformReplaceFile(const char* name, const char* bytes, size_t length,
                                   const FileStamp* expected, FileStamp* written)
 {
-    wchar_t given[WideNameSize], target[WideNameSize], folder[WideNameSize], temp[MAX_PATH + 1];
+    wchar_t given[WideNameSize], target[WideNameSize], folder[WideNameSize], temp[WideNameSize];
     if (widenUtf8(name, given, WideNameSize) == 0) return ReplaceFailed;
     // Through a link the file that was read changes, and the link stays a link.
     finalPathOf(given, target, WideNameSize);
@@ -209,7 +229,8 @@ ReplaceResult platformReplaceFile(const char* name, const char* bytes, size_t le
         return ReplaceFailed;
     }
     folderOf(target, folder, WideNameSize);
-    if (GetTempFileNameW(folder, L"zlv", 0, temp) == 0) return ReplaceFailed;
+    removeStaleTempFiles(folder);
+    if (!createTempFile(folder, baseOf(target), temp, WideNameSize)) return ReplaceFailed;
     ReplaceResult result = ReplaceFailed;
     if (!fillTemporary(temp, bytes, length, attributes & KeptAttributes)) {
         result = ReplaceFailed;
