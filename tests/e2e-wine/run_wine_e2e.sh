@@ -85,18 +85,15 @@ keys_to() {
   xdotool key --delay 120 "$@"
 }
 
+# Xvfb picks a free display number itself: with a number chosen here, two runs at once could
+# both pick one, and the loser would then drive the winner's server.
 start_display() {
-  local n
-  for n in $(seq 70 99); do
-    [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=":$n"
-    if wait_for 10 xdotool getdisplaygeometry >/dev/null 2>&1; then return 0; fi
-    kill "$xvfb_pid" 2>/dev/null
-    xvfb_pid=""
-  done
-  return 1
+  local number="$runs/display"
+  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$number" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  wait_for 10 test -s "$number" || { kill "$xvfb_pid" 2>/dev/null; xvfb_pid=""; return 1; }
+  export DISPLAY=":$(cat "$number")"
+  wait_for 10 xdotool getdisplaygeometry >/dev/null 2>&1
 }
 
 # The prefix lives in the build folder and is made once. The program's Japanese font names are
