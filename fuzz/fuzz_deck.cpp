@@ -82,8 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     resetProgramState();
     scripted::reset();
     uint8_t control = size > 0 ? data[0] : 0;
-    settings.resultLength = 1 + control % 48;
-    settings.markBytes = 2 * settings.resultLength;
+    setResultLength(&settings, static_cast<int32_t>(1 + control % 48));
     unsigned key = (control & 0x80) ? 27 : 13;
     writeDeck(data, size);
     std::snprintf(deckFileName, sizeof deckFileName, "deck.txt");

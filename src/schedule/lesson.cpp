@@ -35,15 +35,9 @@ int searchWeakestCard()
     return bound;
 }
 
-NextCard endTheLesson()
-{
-    doneFlag = true;
-    return LessonOver;
-}
-
 NextCard reviewNextMissed()
 {
-    if (reviewCursor > missedLast) return endTheLesson();
+    if (reviewCursor > missedLast) return LessonOver;
     currentCard = MissedList[reviewCursor];
     ++reviewCursor;
     return NextCardChosen;
@@ -57,7 +51,6 @@ void resetLesson()
     missedLast = -1;
     reviewCursor = 0;
     lessonCounter = 1;
-    doneFlag = false;
 }
 
 void pickFirstCard()
@@ -93,6 +86,6 @@ NextCard advanceToNextCard()
         ++lessonCounter;
         if (SelectionLength - lessonCounter <= missedLast) return reviewNextMissed();
         if (searchWeakestCard() <= PresentableLimit) return NextCardChosen;
-        if (missedLast == -1) return endTheLesson();
+        if (missedLast == -1) return LessonOver;
     }
 }

@@ -2,6 +2,7 @@
 // that never loads the settings (and so never writes them back) resolves it as the program does.
 #include "settings/settings_file.h"
 
+#include "common/shared.h"
 #include "platform/platform.h"
 
 const char SettingsFilePath[] = "./ini.ini";
@@ -9,7 +10,6 @@ const char SettingsFilePath[] = "./ini.ini";
 namespace {
 
 constexpr int Missing = -1;
-constexpr int DefaultResultLength = 10;
 constexpr int MaxResultLength = 48;  // a full history line and its ending still fit one read
 
 }  // namespace
@@ -18,7 +18,7 @@ constexpr int MaxResultLength = 48;  // a full history line and its ending still
 int resolveResultLength(const char* settingsPath)
 {
     int resultLength = platformProfileGetInt("PrivateProfile", "ResultLength", Missing, settingsPath);
-    if (resultLength <= 0) resultLength = DefaultResultLength;
+    if (resultLength <= 0) resultLength = DefaultSettings.resultLength;
     if (resultLength > MaxResultLength) resultLength = MaxResultLength;
     return resultLength;
 }

@@ -41,6 +41,12 @@ Color toColor(const Rgb& c)
            65536u * static_cast<Color>(c.blue);
 }
 
+Rgb rgbOf(Color c)
+{
+    return Rgb{static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                static_cast<int>((c >> 16) & 0xFF)};
+}
+
 bool isComponent(int value) { return value >= 0 && value <= 255; }
 
 // A triple is kept only whole: one bad component gives the section's whole fall-back.
@@ -63,11 +69,11 @@ void readTiming()
     int wait = readKey("PrivateProfile", "Wait");
     int waitAuto = readKey("PrivateProfile", "WaitAuto");
     if (fileNumber < 0 || wait <= 0 || waitAuto <= 0) {
-        fileNumber = 0;
+        fileNumber = DefaultSettings.fileNumber;
         writeKey("PrivateProfile", "FileNumber", fileNumber);
-        wait = 30000;
+        wait = DefaultSettings.wait;
         writeKey("PrivateProfile", "Wait", wait);
-        waitAuto = 2000;
+        waitAuto = DefaultSettings.waitAuto;
         writeKey("PrivateProfile", "WaitAuto", waitAuto);
     }
     settings.fileNumber = fileNumber;
@@ -77,12 +83,11 @@ void readTiming()
 
 void readHistoryAndFont()
 {
-    settings.resultLength = resolveResultLength(SettingsFilePath);
-    settings.markBytes = 2 * settings.resultLength;
+    setResultLength(&settings, resolveResultLength(SettingsFilePath));
 
     int fontSize = readKey("PrivateProfile", "FontSize");
     if (fontSize < 1 || fontSize > 255) {
-        fontSize = 20;
+        fontSize = DefaultSettings.fontSize;
         writeKey("PrivateProfile", "FontSize", fontSize);
     }
     settings.fontSize = fontSize;
@@ -90,11 +95,12 @@ void readHistoryAndFont()
 
 void readColors()
 {
-    Rgb font = readColor({"Font", {255, 255, 255}, true});
-    Rgb background = readColor({"Background", {128, 128, 128}, true});
+    Rgb font = readColor({"Font", rgbOf(DefaultSettings.fontColor), true});
+    Rgb background = readColor({"Background", rgbOf(DefaultSettings.backgroundColor), true});
     settings.fontColor = toColor(font);
     settings.backgroundColor = toColor(background);
-    settings.highlightColor = toColor(readColor({"Highlight", {255, 0, 0}, true}));
+    Rgb highlight = readColor({"Highlight", rgbOf(DefaultSettings.highlightColor), true});
+    settings.highlightColor = toColor(highlight);
     // The two inner backgrounds fall back on the colour resolved just before them.
     Rgb background2 = readColor({"Background2", background, false});
     Rgb background3 = readColor({"Background3", background2, false});

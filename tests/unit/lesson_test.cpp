@@ -41,15 +41,17 @@ Cards runLesson(const LessonCase& c)
     resetLesson();
     pickFirstCard();
     Cards presented{currentCard};
-    for (int guard = 0; guard < 100; ++guard) {
+    bool over = false;
+    for (int guard = 0; guard < 100 && !over; ++guard) {
         if (c.knows(static_cast<int>(presented.size()) - 1)) creditCurrentCard();
         else queueMissedCard();
         EXPECT_GE(currentCard, 0);
-        if (advanceToNextCard() == LessonOver) break;
+        over = advanceToNextCard() == LessonOver;
+        if (over) break;
         EXPECT_LT(currentCard, cardCount);
         presented.push_back(currentCard);
     }
-    EXPECT_TRUE(doneFlag);
+    EXPECT_TRUE(over);
     return presented;
 }
 

@@ -57,8 +57,7 @@ ReadDeck::Outcome parseInFolder(const std::string& name, int resultLength, DeckP
 {
     if (name.size() >= static_cast<size_t>(DeckNameSize)) return ReadDeck::NameTooLong;
     resetProgramState();
-    settings.resultLength = resultLength;
-    settings.markBytes = 2 * resultLength;
+    setResultLength(&settings, resultLength);
     std::memcpy(deckFileName, name.c_str(), name.size() + 1);
     drillState = FileChosen;
     parseDeck(false, priorityOfHistory, parse);

@@ -122,8 +122,7 @@ std::string mark(int kind)
 std::vector<CardStats> statsOf(const ReadDeck& deck)
 {
     std::vector<CardStats> cards;
-    settings.resultLength = deck.resultLength;
-    settings.markBytes = 2 * deck.resultLength;
+    setResultLength(&settings, deck.resultLength);
     for (size_t c = 0; c < deck.cards.size(); ++c) {
         CardStats card;
         card.order = static_cast<int>(c);
