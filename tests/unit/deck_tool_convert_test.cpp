@@ -112,6 +112,10 @@ TEST_F(DeckToolConvert, KeepsThePermissionsAndLeavesAFileInTheTargetEncodingAlon
     ASSERT_EQ(stat("b.txt", &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    // Asked for the mark, a UTF-8 deck without one gets it and nothing else changes.
+    EXPECT_EQ(runDeckTool({"convert", "--to", "utf-8", "--bom", "b.txt"}).out,
+              "b.txt: already UTF-8; gave it a byte-order mark\n");
+    EXPECT_EQ(readFile("b.txt"), "\xef\xbb\xbf\xe3\x81\x82\n\xe3\x81\x82?\nA.\n\n");
 }
 
 TEST_F(DeckToolConvert, ADeckTheProgramHasOpenIsRefused)

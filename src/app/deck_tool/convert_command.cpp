@@ -18,7 +18,8 @@ const char ConvertHelp[] =
     "Rewrites each deck in the other encoding, keeping its history lines, its line endings and\n"
     "its permissions. A character the target cannot hold, or a Shift-JIS (CP932) code that would\n"
     "not come back the same, stops the conversion of that file with its line, and the file is\n"
-    "left as it was. A file already in the target encoding is left as it is. A deck the program\n"
+    "left as it was. A file already in the target encoding is left as it is (with --bom, a UTF-8\n"
+    "file without the mark gets it). A deck the program\n"
     "has open is refused.\n"
     "\n"
     "  --to utf-8|cp932  the encoding to write\n"
@@ -187,11 +188,18 @@ int convertInFolder(const std::string& path, const std::string& name, bool toUtf
         toolWrite(ToolOut, path + ": only ASCII, the same in UTF-8 and in Shift-JIS (CP932); left as it is\n");
         return ExitClean;
     }
-    if ((encoding != DeckCp932) == toUtf8Target) {
+    const bool addMark = encoding == DeckUtf8 && toUtf8Target && bom;
+    if ((encoding != DeckCp932) == toUtf8Target && !addMark) {
         toolWrite(ToolOut, path + ": already " + encodingName(encoding) + "; left as it is\n");
         return ExitClean;
     }
-    Converted converted = toUtf8Target ? toUtf8(raw, bom) : toCp932(raw);
+    Converted converted;
+    if (addMark) {
+        converted.ok = true;
+        converted.bytes = Utf8Bom + raw;
+    } else {
+        converted = toUtf8Target ? toUtf8(raw, bom) : toCp932(raw);
+    }
     if (!converted.ok) {
         toolWrite(ToolErr, path + ":" + converted.why + "\n");
         return ExitProblems;
@@ -210,6 +218,10 @@ int convertInFolder(const std::string& path, const std::string& name, bool toUtf
         toolWrite(ToolErr, path + ": error: could not be written (a read-only file or folder, or a full disk); "
                                "the file is as it was\n");
         return ExitProblems;
+    }
+    if (addMark) {
+        toolWrite(ToolOut, path + ": already UTF-8; gave it a byte-order mark\n");
+        return ExitClean;
     }
     toolWrite(ToolOut, path + ": converted from " + encodingName(encoding) + " to " +
                            encodingName(toUtf8Target ? DeckUtf8 : DeckCp932) +
