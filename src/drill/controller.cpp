@@ -54,17 +54,21 @@ void inChoosingFile(uint32_t keyCode, bool)
     else if (keyCode == KeyUp) selectPreviousFile();
 }
 
-// A deck that cannot be drilled now. After real input the learner is told why. In the automatic
-// mode nobody may be there to read a box, and the chooser would pick the same deck again and
-// again: the automatic mode ends, and its ticks wait for the learner's next input.
+// A deck refused while the automatic mode drives: the chooser would pick the same deck again
+// and again, so the automatic mode ends and its ticks wait for the learner's next input.
+void holdAutomaticMode(bool synthetic)
+{
+    if (!synthetic) return;
+    autoFlag = false;
+    ticksHeld = true;
+}
+
+// A deck that cannot be drilled now. After real input the learner is told why; in the automatic
+// mode nobody may be there to read a box.
 void refuseDeck(const char* text, const char* caption, bool synthetic)
 {
-    if (synthetic) {
-        autoFlag = false;
-        ticksHeld = true;
-    } else {
-        showMessage(OwnerMain, text, caption, deckFileName);
-    }
+    if (!synthetic) showMessage(OwnerMain, text, caption, deckFileName);
+    holdAutomaticMode(synthetic);
     enterFileChooser();
 }
 
@@ -87,7 +91,10 @@ void inFileChosen(uint32_t keyCode, bool synthetic)
         }
         break;
     case LoadRefused:
-        enterFileChooser();  // the loader has told the user why
+        // The loader has told the user why, once: the bytes of the file will not change by
+        // themselves.
+        holdAutomaticMode(synthetic);
+        enterFileChooser();
         break;
     case LoadStopped:
         break;  // the window is already closing
