@@ -1,6 +1,9 @@
 // The sample decks that scripts/run.sh starts the program on: each loads without a message,
-// every card is complete, and a save gives back the very bytes of the file.
+// every card is complete, and a save gives back the very bytes of the file, with CR LF endings
+// (the one UTF-8 sample has LF endings).
 #include "deck_fixture.h"
+
+#include "deck/deck_utf8.h"
 
 namespace {
 
@@ -12,9 +15,9 @@ TEST_F(Samples, LoadWithoutAMessageAndSaveUnchanged)
 {
     settings.resultLength = 10;
     settings.markBytes = 20;
-    struct Case { const char* name; int cards; };
-    for (const Case& c : {Case{"english-verbs.txt", 5}, Case{"english-phrases.txt", 5},
-                          Case{"english-nouns.txt", 3}}) {
+    struct Case { const char* name; int cards; DeckEncoding encoding; };
+    for (const Case& c : {Case{"english-verbs.txt", 5, DeckCp932}, Case{"english-phrases.txt", 5, DeckCp932},
+                          Case{"english-nouns.txt", 3, DeckUtf8}}) {
         SCOPED_TRACE(c.name);
         const std::string bytes = readFile(sample(c.name));
         ASSERT_FALSE(bytes.empty());
@@ -22,9 +25,15 @@ TEST_F(Samples, LoadWithoutAMessageAndSaveUnchanged)
         ASSERT_EQ(load(c.name), LoadDone);
         EXPECT_EQ(cardCount, c.cards);
         EXPECT_TRUE(boxTexts().empty());
+        EXPECT_EQ(deckSource.file.encoding, c.encoding);
         drillState = Question;
         saveDeck();
-        EXPECT_EQ(readFile(c.name), bytes);
+        std::string crlf;
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) crlf += '\r';
+            crlf += bytes[i];
+        }
+        EXPECT_EQ(readFile(c.name), crlf);
         EXPECT_TRUE(boxTexts().empty());
     }
 }
