@@ -3,7 +3,6 @@
 #include "deck/deck_encoding.h"
 
 #include "deck/cp932_table.h"
-#include "deck/deck_format.h"
 
 namespace {
 
@@ -263,7 +262,7 @@ size_t cp932ToUtf8(Cp932ToUtf8* c, const char* in, size_t inLen, size_t* used, c
         unsigned code = b;
         if (c->held) {
             code = static_cast<unsigned>(c->lead) << 8 | b;
-        } else if (isLeadByte(b)) {
+        } else if (leadIndex(b) >= 0) {
             c->lead = b;
             c->held = true;
             ++i;

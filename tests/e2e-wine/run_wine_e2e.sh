@@ -14,7 +14,11 @@
 #      box while the first holds the deck, drilling and saving it once the first is killed;
 #   9. WM_ENDSESSION during a lesson (sent by send_endsession.exe, built beside zelvo.exe) saves
 #      the answer, and the destruction that follows does not save again; the load before it
-#      removes the stale temporary file of a killed save on this computer, and no other.
+#      removes the stale temporary file of a killed save on this computer, and no other;
+#  10. a UTF-8 deck (LF, no byte-order mark) is drilled and saved as UTF-8, its wave dash and
+#      full-width tilde as they were;
+#  11. the program's CP932 table against the system's code page 932 (cp932_table_check.exe,
+#      built beside zelvo.exe): the differences are exactly those of cp932-differences.txt.
 # Usage: run_wine_e2e.sh ZELVO_EXE WORK_FOLDER [PROBE_EXE]    (exit 77: skipped)
 # PROBE_EXE is zelvo-probe.exe beside ZELVO_EXE unless given.
 set -uo pipefail
@@ -418,6 +422,53 @@ end_session() {
     || fail "the deck was saved again after the session's end"
 }
 
+# A UTF-8 deck: drilled as the same deck in CP932 would be, written back in UTF-8, the lines the
+# lesson did not change kept as their own bytes.
+utf8_deck() {
+  local folder="$runs/utf8" file
+  mkdir -p "$folder"
+  file="$folder/deck.txt"
+  printf '%s\n' '貸す' 'ペンを貸してくれますか?' '〜 と ～ は違う.' '' \
+    '本' '本を読む!' 'book.' '○×' >"$file"
+  printf '[PrivateProfile]\r\nFileNumber=0\r\nWait=600000\r\nWaitAuto=2000\r\n' >"$folder/ini.ini"
+  start_program "$folder"
+  wait_for 90 has_window Zelvo || { fail "no main window within 90 s"; kill "$pid" 2>/dev/null; return; }
+  keys_to Zelvo Return
+  wait_for 10 has_window deck.txt || { fail "UTF-8 deck not chosen"; kill "$pid" 2>/dev/null; return; }
+  keys_to deck.txt Return   # loads the deck: the first question
+  sleep 1
+  has_window "$(printf '\xe3\x82\xa8\xe3\x83\xa9\xe3\x83\xbc')" && fail "the UTF-8 deck was refused"
+  card_drawn deck.txt
+  keys_to deck.txt x        # a wrong answer
+  sleep 0.5
+  keys_to deck.txt alt+F4
+  program_exit 30
+  [ "$code" = 0 ] || fail "UTF-8 deck: exit code $code"
+  iconv -f UTF-8 -t UTF-8 "$file" >/dev/null 2>&1 && pass "the saved UTF-8 deck is valid UTF-8" \
+    || fail "the saved UTF-8 deck is no valid UTF-8"
+  [ "$(count_bytes $'\xc3\x97' "$file")" -eq 2 ] && pass "the wrong answer is in the UTF-8 deck, in UTF-8" \
+    || fail "the UTF-8 deck does not hold the wrong answer"
+  [ "$(count_bytes $'\xe3\x80\x9c' "$file")" -eq 1 ] && [ "$(count_bytes $'\xef\xbd\x9e' "$file")" -eq 1 ] \
+    && pass "the wave dash and the full-width tilde kept their own forms" \
+    || fail "the wave dash or the full-width tilde changed form"
+  [ "$(LC_ALL=C grep -c -v $'\r$' "$file")" -eq 0 ] && pass "the saved UTF-8 deck ends every line in CR LF" \
+    || fail "LF without CR in the saved UTF-8 deck"
+}
+
+cp932_table() {
+  local check got
+  check=$(dirname "$exe")/cp932_table_check.exe
+  [ -f "$check" ] || { fail "no cp932_table_check.exe beside zelvo.exe"; return; }
+  got=$("$wine" "$check" 2>"$runs/table-summary" | tr -d '\r')
+  tr -d '\r' <"$runs/table-summary" | sed 's/^/  /'
+  if [ "$got" = "$(cat "$(dirname "$0")/cp932-differences.txt")" ]; then
+    pass "the CP932 table differs from code page 932 only where cp932-differences.txt says"
+  else
+    fail "the CP932 table against code page 932:"
+    diff <(printf '%s\n' "$got") "$(dirname "$0")/cp932-differences.txt" | sed 's/^/  /'
+  fi
+}
+
 start_display || { echo "SKIP: no X display could be started"; exit 77; }
 prepare_prefix || { fail "the Wine prefix could not be made"; exit 1; }
 first_start
@@ -427,5 +478,7 @@ close_during_box
 dot_named_deck
 deck_in_use
 end_session
+utf8_deck
+cp932_table
 [ $failures -eq 0 ] && echo "all Wine end-to-end checks passed" || echo "$failures check(s) failed"
 [ $failures -eq 0 ]
