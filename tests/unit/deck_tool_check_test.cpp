@@ -228,12 +228,17 @@ TEST_F(DeckToolCheck, TheCommandLineIsCheckedAndEachCommandHasItsHelp)
         {{"check", "--fast"}, 2, "", "zelvo-deck: unknown option '--fast'"},
         {{"convert", "--to", "latin1", "a.txt"}, 2, "", "zelvo-deck: convert needs --to utf-8 or --to cp932"},
         {{"convert", "--to"}, 2, "", "zelvo-deck: option '--to' needs a value"},
+        {{"check"}, 2, "", "zelvo-deck: no deck (*.txt) in this folder; name the files to read\n"},
+        {{"stats", "--csv"}, 2, "", "zelvo-deck: no deck (*.txt) in this folder"},  // and no header
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "no arguments" : c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
         ToolRun run = runDeckTool(c.args);
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_EQ(run.out.rfind(c.outStart, 0), 0u) << run.out;
+        if (c.outStart[0] == '\0') {
+            EXPECT_EQ(run.out, "");
+        }
         EXPECT_EQ(run.err.rfind(c.errStart, 0), 0u) << run.err;
     }
 }

@@ -554,7 +554,7 @@ int runCheck(const std::vector<std::string>& args)
     int code = ExitClean;
     if (!parseCommandLine(args, CheckHelp, options, &files, &code)) return code;
     const bool quiet = options[0].given;
-    if (files.empty()) files = listedDecks();
+    if (files.empty() && !listDecksHere(&files)) return ExitUnreadable;
     for (const std::string& path : files) {
         static DeckParse parse;
         ReadDeck deck = readDeck(path, &parse);

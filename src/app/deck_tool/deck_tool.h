@@ -53,8 +53,9 @@ struct ToolOption {
 bool parseCommandLine(const std::vector<std::string>& args, const char* help,
                       std::vector<ToolOption>& options, std::vector<std::string>* files,
                       int* exitCode);
-// Every deck the program would list in the current folder, in its order.
-std::vector<std::string> listedDecks();
+// Every deck the program would list in the current folder, in its order, into `files`; false
+// (after saying so) when there is none.
+bool listDecksHere(std::vector<std::string>* files);
 
 int runCheck(const std::vector<std::string>& args);
 int runStats(const std::vector<std::string>& args);

@@ -208,7 +208,7 @@ int runStats(const std::vector<std::string>& args)
     int code = ExitClean;
     if (!parseCommandLine(args, StatsHelp, options, &files, &code)) return code;
     const bool csv = options[0].given;
-    if (files.empty()) files = listedDecks();
+    if (files.empty() && !listDecksHere(&files)) return ExitUnreadable;
     if (csv) {
         toolWrite(ToolOut, "\xEF\xBB\xBF" "file,line,keyword,marks,right,wrong,half,star,"
                            "right share,lowest priority,highest priority\n");

@@ -95,15 +95,16 @@ bool parseCommandLine(const std::vector<std::string>& args, const char* help,
     return true;
 }
 
-std::vector<std::string> listedDecks()
+bool listDecksHere(std::vector<std::string>* files)
 {
     // The chooser's rule: names it can hold, and no more than it has room for.
-    std::vector<std::string> names;
-    if (!platformDeckSearchBegin()) return names;
-    while (const char* name = platformDeckSearchNext()) {
-        if (std::strlen(name) >= static_cast<size_t>(DeckNameSize)) continue;
-        if (names.size() < static_cast<size_t>(LineSlotCount)) names.push_back(name);
+    if (platformDeckSearchBegin()) {
+        while (const char* name = platformDeckSearchNext()) {
+            if (std::strlen(name) >= static_cast<size_t>(DeckNameSize)) continue;
+            if (files->size() < static_cast<size_t>(LineSlotCount)) files->push_back(name);
+        }
+        platformDeckSearchEnd();
     }
-    platformDeckSearchEnd();
-    return names;
+    if (files->empty()) toolWrite(ToolErr, "zelvo-deck: no deck (*.txt) in this folder; name the files to read\n");
+    return !files->empty();
 }
