@@ -67,6 +67,8 @@ TEST_F(DeckLockProcesses, TheProgramHoldsItThroughTheLessonAndLetsGoAtTheChooser
     program.send("key 90\nkey 90\nstate\n");
     ASSERT_NE(program.waitForLine("state ChoosingFile"), "");
     EXPECT_NE(readFile("a.txt"), OneCard) << "the lesson was saved";
+    EXPECT_TRUE(std::filesystem::is_regular_file(".a.txt.lock"))
+        << "neither the save nor its clean-up of temporary files removes the lock file";
     EXPECT_EQ(tryFromOutside(".a.txt.lock"), "held");
 
     program.send("key 13\nkey 13\nstate\n");
