@@ -99,9 +99,15 @@ void platformDeckSearchEnd();
 int platformProfileGetInt(const char* section, const char* key, int defaultValue,
                           const char* path);
 // Writes `key`=`value` into `section` of `path`, creating what is missing and keeping every other
-// line. Failures are not reported.
+// line. A key that holds that text already is left as it stands (the file is read afresh for
+// each write, so an edit made meanwhile counts). Failures are not reported.
 void platformProfileWriteString(const char* section, const char* key, const char* value,
                                 const char* path);
+// From Begin to End, the reads of the profile file `path` come from one read of it (the
+// settings reader reads every key at once); the writes in between are seen by the reads after
+// them. A platform whose profile service reads key by key may do nothing here.
+void platformProfileBeginReading(const char* path);
+void platformProfileEndReading();
 
 // ---- Deck files ------------------------------------------------------------------------------
 

@@ -112,7 +112,9 @@ void readColors()
 
 void loadSettings()
 {
+    platformProfileBeginReading(SettingsFilePath);  // one read of the file for every key
     readTiming();
     readHistoryAndFont();
     readColors();
+    platformProfileEndReading();
 }

@@ -1,6 +1,7 @@
 // The POSIX profile file: how values read, where writes go, and that a failed write leaves the
 // file as it was.
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 
@@ -96,6 +97,39 @@ TEST_F(ProfileFile, AWriteGoesThroughALinkToItsFile)
     ASSERT_EQ(lstat("ini.ini", &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     EXPECT_EQ(readFile("real.ini"), "[A]\nx=2\n");
+}
+
+TEST_F(ProfileFile, AKeyThatHoldsTheTextAlreadyIsNotWritten)
+{
+    auto identity = [] {
+        struct stat info;
+        stat("ini.ini", &info);
+        return std::to_string(info.st_ino) + " " + std::to_string(info.st_mtim.tv_nsec);
+    };
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;
+        bool written;
+    } cases[] = {
+        {"A", "x", "1", false}, {"a", "X", "1", false},  // names in any case, blanks around
+        {"A", "x", "2", true},  {"A", "y", "1", true},   {"B", "x", "1", true},
+        {"A", "x", "01", true},  // the text counts, not the number
+    };
+    for (const auto& c : cases) {
+        const std::string text = "[A]\nx = 1\n";
+        writeFile("ini.ini", text);
+        const std::string before = identity();
+        put(c.section, c.key, c.value);
+        EXPECT_EQ(identity() != before, c.written) << c.section << " " << c.key << "=" << c.value;
+        EXPECT_EQ(readFile("ini.ini") != text, c.written);
+    }
+    // The file is read again at each write: what another program wrote meanwhile counts.
+    writeFile("ini.ini", "[A]\nx=1\n");
+    put("A", "x", "1");
+    writeFile("ini.ini", "[A]\nx=5\n");
+    put("A", "x", "1");
+    EXPECT_EQ(readFile("ini.ini"), "[A]\nx=1\n");
 }
 
 }  // namespace

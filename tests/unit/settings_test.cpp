@@ -1,5 +1,6 @@
 // The settings file against a real ini.ini: the first run, the group rule, the caps and ranges,
 // the colour fall-backs, and a file edited on Windows read and kept.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -232,6 +233,36 @@ TEST_F(SettingsFile, ASettingsFileThatIsNoFileGivesTheDefaultsAndIsNeverWritten)
         EXPECT_EQ(code, 0) << "-1 hung, 1 not the defaults, 2 a write not asked for, 3 the file "
                               "changed at the start, 4 written later in the run";
     }
+}
+
+int settingsReads = 0;
+
+TEST_F(SettingsFile, TheSettingsFileIsReadOnceForEveryKey)
+{
+    posixIo.open = [](const char* path, int flags, mode_t mode) {
+        if ((flags & O_ACCMODE) == O_RDONLY && std::strcmp(path, SettingsFilePath) == 0) ++settingsReads;
+        return ::open(path, flags, mode);
+    };
+    // A complete file: one read gives every key. A first run: one read at the start, then one
+    // for each of the thirteen defaults written back, which read the file afresh.
+    const struct {
+        const char* text;
+        int reads;
+    } cases[] = {
+        {"[PrivateProfile]\nFileNumber=2\nWait=100\nWaitAuto=50\nFontSize=9\n"
+         "[Font]\nred=1\ngreen=2\nblue=3\n[Background]\nred=4\ngreen=5\nblue=6\n"
+         "[Highlight]\nred=7\ngreen=8\nblue=9\n", 1},
+        {nullptr, 14},
+    };
+    for (const auto& c : cases) {
+        std::remove("ini.ini");
+        if (c.text) writeFile("ini.ini", c.text);
+        settingsReads = 0;
+        loadSettings();
+        EXPECT_EQ(settingsReads, c.reads);
+    }
+    EXPECT_EQ(settings.wait, 30000);  // the first run's values, as before
+    EXPECT_EQ(settings.fontColor, rgb(255, 255, 255));
 }
 
 }  // namespace

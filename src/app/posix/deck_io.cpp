@@ -123,6 +123,33 @@ bool holdsContent(const char* name, const FileStamp& identity, uint64_t expected
     return same && hash == expected;
 }
 
+// Whether the file `name`, still the file `identity`, holds exactly `bytes`; `now` receives its
+// identity as it is.
+bool holdsExactly(const char* name, const FileStamp& identity, const char* bytes, size_t length,
+                  FileStamp* now)
+{
+    int fd = posixIo.open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+    if (fd < 0) return false;
+    struct stat info;
+    bool same = posixIo.fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                sameIdentity(stampOf(info), identity);
+    if (same) *now = stampOf(info);
+    size_t at = 0;
+    char buffer[65536];
+    while (same) {
+        ssize_t n = posixIo.read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            same = n == 0 && at == length;
+            break;
+        }
+        same = static_cast<size_t>(n) <= length - at && std::memcmp(buffer, bytes + at, static_cast<size_t>(n)) == 0;
+        at += static_cast<size_t>(n);
+    }
+    posixIo.close(fd);
+    return same;
+}
+
 // The deck must still be the file that was read, right before the rename. A change time that
 // moved with all else equal (a chmod, a new link, an edit whose time was put back) is a reason
 // to look at the bytes: only other bytes are an edit. Once the bytes were found the same, the
@@ -137,6 +164,23 @@ bool stillExpected(const char* name, FileStamp* expected)
     if (now.changed == expected->changed) return true;
     if (!holdsContent(name, now, expected->contentHash)) return false;
     expected->changed = now.changed;
+    return true;
+}
+
+// A save that would write the bytes the deck holds already writes nothing: the deck is still
+// the file that was read (or holds its bytes), and its bytes are these. `written` then gets
+// the deck's identity as it stands.
+bool unchangedBy(const char* name, FileStamp* expected, const char* bytes, size_t length,
+                 FileStamp* written)
+{
+    if (!expected->valid || expected->size != length) return false;
+    uint64_t hash = contentHash(ContentHashStart, bytes, length);
+    FileStamp now{};
+    if (hash != expected->contentHash || !stillExpected(name, expected) ||
+        !holdsExactly(name, *expected, bytes, length, &now))
+        return false;
+    now.contentHash = hash;
+    if (written) *written = now;
     return true;
 }
 
@@ -228,8 +272,9 @@ ReplaceResult platformReplaceFile(const char* name, const char* bytes, size_t le
     bool exists = false;
     if (!splitPath(name, folder, &base)) return ReplaceFailed;
     removeStaleTempFiles(folder);
-    if (!mayReplace(name, folder, &exists, &old)) return ReplaceFailed;
     FileStamp check = expected ? *expected : FileStamp{};
+    if (unchangedBy(name, &check, bytes, length, written)) return ReplaceDone;
+    if (!mayReplace(name, folder, &exists, &old)) return ReplaceFailed;
     if (!stillExpected(name, &check)) return ReplaceChanged;
     // A new file gets the usual permissions (the umask applies); a replacement keeps the old.
     int fd = createTempFile(folder, base, exists ? 0600 : 0666, tempName, sizeof tempName);

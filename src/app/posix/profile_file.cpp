@@ -245,12 +245,44 @@ void setEntry(ProfileText* text, const char* section, const char* key, const cha
 
 void (*profileWriteObserver)(const char* section, const char* key, const char* value) = nullptr;
 
+namespace {
+
+// The one read of the file that the reads between Begin and End share.
+struct ProfileBatch {
+    bool active = false;
+    std::string path;
+    ReadOutcome outcome = ReadOutcome::Missing;
+    ProfileText text;
+};
+ProfileBatch batch;
+
+bool inBatch(const char* path) { return batch.active && batch.path == path; }
+
+}  // namespace
+
+void platformProfileBeginReading(const char* path)
+{
+    std::string bytes;
+    batch.outcome = readWholeFile(path, &bytes);
+    batch.text = parse(bytes);
+    batch.path = path;
+    batch.active = true;
+}
+
+void platformProfileEndReading() { batch = ProfileBatch{}; }
+
 int platformProfileGetInt(const char* section, const char* key, int defaultValue,
                           const char* path)
 {
-    std::string bytes;
-    if (readWholeFile(path, &bytes) != ReadOutcome::Read) return defaultValue;
-    ProfileText text = parse(bytes);
+    ProfileText read;
+    if (!inBatch(path)) {
+        std::string bytes;
+        if (readWholeFile(path, &bytes) != ReadOutcome::Read) return defaultValue;
+        read = parse(bytes);
+    } else if (batch.outcome != ReadOutcome::Read) {
+        return defaultValue;
+    }
+    const ProfileText& text = inBatch(path) ? batch.text : read;
     SectionSpan span = findSection(text, section);
     std::string value;
     if (span.header < 0 || findKey(text, span, key, &value) < 0 || value.empty())
@@ -264,11 +296,26 @@ void platformProfileWriteString(const char* section, const char* key, const char
     if (profileWriteObserver) profileWriteObserver(section, key, value);
     std::string old;
     // A missing file is created; one that cannot be read is never overwritten blind.
-    if (readWholeFile(path, &old) == ReadOutcome::Failed) return;
+    ReadOutcome outcome = readWholeFile(path, &old);
+    if (outcome == ReadOutcome::Failed) return;
     ProfileText text = parse(old);
-    setEntry(&text, section, key, value);
-    // The same atomic replacement as a deck: a temporary file in the folder, flushed, renamed
-    // over the old one; a file or folder the user may not write is left alone.
-    std::string bytes = serialize(text);
-    platformReplaceFile(path, bytes.data(), bytes.size(), nullptr, nullptr);
+    // A key that already holds the text is not written: the file, its time and its flushes stay.
+    SectionSpan span = findSection(text, section);
+    std::string stored;
+    bool alreadyStored = span.header >= 0 && findKey(text, span, key, &stored) >= 0 && stored == value;
+    if (!alreadyStored) {
+        ProfileText changed = text;
+        setEntry(&changed, section, key, value);
+        // The same atomic replacement as a deck: a temporary file in the folder, flushed,
+        // renamed over the old one; a file or folder the user may not write is left alone.
+        std::string bytes = serialize(changed);
+        if (platformReplaceFile(path, bytes.data(), bytes.size(), nullptr, nullptr) == ReplaceDone) {
+            text = changed;
+            outcome = ReadOutcome::Read;
+        }
+    }
+    if (inBatch(path)) {
+        batch.text = text;  // the file as it is now
+        batch.outcome = outcome;
+    }
 }

@@ -10,6 +10,7 @@
 //   [x] platformTimeSeconds
 #include <windows.h>
 
+#include <cstring>
 #include <ctime>
 
 #include "app/win32/win32_paths.h"
@@ -72,6 +73,29 @@ bool holdsContent(const wchar_t* name, const FileStamp& identity, uint64_t expec
         hash = contentHash(hash, buffer, done);
     CloseHandle(file);
     return same && hash == expected;
+}
+
+// Whether the file `name`, still the file `identity`, holds exactly `bytes`; `now` receives its
+// identity as it is.
+bool holdsExactly(const wchar_t* name, const FileStamp& identity, const char* bytes, size_t length,
+                  FileStamp* now)
+{
+    HANDLE file = CreateFileW(name, GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool same = stampOfHandle(file, now) && sameIdentity(*now, identity);
+    static char buffer[65536];
+    size_t at = 0;
+    DWORD done = 0;
+    while (same) {
+        if (!ReadFile(file, buffer, sizeof buffer, &done, nullptr)) same = false;
+        else if (done == 0) break;
+        else same = done <= length - at && std::memcmp(buffer, bytes + at, done) == 0;
+        at += done;
+    }
+    CloseHandle(file);
+    return same && at == length;
 }
 
 // The deck must still be the file that was read. A change time that moved with all else equal
@@ -221,6 +245,17 @@ ReplaceResult platformReplaceFile(const char* name, const char* bytes, size_t le
     // Through a link the file that was read changes, and the link stays a link.
     finalPathOf(given, target, WideNameSize);
     bool checked = expected != nullptr && expected->valid;
+    // A save that would write the bytes the deck holds already writes nothing.
+    uint64_t hash = contentHash(ContentHashStart, bytes, length);
+    FileStamp now{};
+    if (checked && expected->size == length && expected->contentHash == hash &&
+        stillExpected(target, *expected) && holdsExactly(target, *expected, bytes, length, &now)) {
+        if (written != nullptr) {
+            *written = now;
+            written->contentHash = hash;
+        }
+        return ReplaceDone;
+    }
     DWORD attributes = GetFileAttributesW(target);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         if (checked) return ReplaceChanged;  // the deck that was read is gone
@@ -247,7 +282,7 @@ ReplaceResult platformReplaceFile(const char* name, const char* bytes, size_t le
     // one left it.
     if (written != nullptr) {
         if (!stampOfName(target, written)) written->valid = false;
-        written->contentHash = contentHash(ContentHashStart, bytes, length);
+        written->contentHash = hash;
     }
     return ReplaceDone;
 }
@@ -267,13 +302,22 @@ int platformProfileGetInt(const char* section, const char* key, int defaultValue
 void platformProfileWriteString(const char* section, const char* key, const char* value,
                                 const char* path)
 {
-    wchar_t wideSection[256], wideKey[256], wideValue[256], full[WideNameSize];
+    wchar_t wideSection[256], wideKey[256], wideValue[256], full[WideNameSize], stored[256];
     widenUtf8(section, wideSection, 256);
     widenUtf8(key, wideKey, 256);
     widenUtf8(value, wideValue, 256);
     profilePath(path, full, WideNameSize);
+    // A key that already holds the text is not written: the file and its time stay. The
+    // default is no text a value can have, so a missing key is always written.
+    const wchar_t missing[] = L"\x01";
+    GetPrivateProfileStringW(wideSection, wideKey, missing, stored, 256, full);
+    if (lstrcmpW(stored, wideValue) == 0) return;
     WritePrivateProfileStringW(wideSection, wideKey, wideValue, full);
 }
+
+// The system's profile service reads key by key.
+void platformProfileBeginReading(const char*) {}
+void platformProfileEndReading() {}
 
 // ---- Clock ---------------------------------------------------------------------------------------
 
