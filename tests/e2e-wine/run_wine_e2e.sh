@@ -6,8 +6,9 @@
 #      with a Japanese name, in CR LF;
 #   4. Alt+F4 in the middle of a lesson saves the deck (through its link) and ends with exit
 #      code 0;
-#   5. the repeated-paint check: a thousand paints leave the GDI objects as they were (checked
-#      during the lesson of 3, which therefore runs zelvo-probe.exe, the build with the check);
+#   5. the repeated-paint check: a thousand paints make no font and leave the GDI objects as they
+#      were (checked during the lesson of 3, which therefore runs zelvo-probe.exe, the build
+#      with the check);
 #   6. Alt+F4 while one of the program's boxes is open is dropped;
 #   7. a deck named just ".txt" is listed like any other (the search's "*.txt" matches it);
 #   8. two programs on one deck, the second through a link from another folder: refused with a
@@ -331,17 +332,18 @@ paint_report() {
   [ -f "$report" ] || { fail "no paint report"; return; }
   tr -d '\r' <"$report" | sed 's/^/  /'
   value() { tr -d '\r' <"$report" | awk -v k="$1" '$1==k{print $2}'; }
-  local before after created deleted failed paints
+  local before after created paints runs
   before=$(value gdi-before); after=$(value gdi-after); paints=$(value paints)
-  created=$(value fonts-created); deleted=$(value fonts-deleted); failed=$(value delete-failures)
-  [ "$paints" -ge 1000 ] && [ "$created" -ge 1000 ] && [ "$created" = "$deleted" ] && [ "$failed" = 0 ] \
-    && pass "$paints paints: $created fonts made, as many released" \
-    || fail "paint check: paints $paints, fonts $created made, $deleted released, $failed failed"
+  created=$(value fonts-created); runs=$(value runs)
+  # The card's fonts were made at its first paint and are kept: the repeated paints make none.
+  [ "$paints" -ge 1000 ] && [ "$runs" -ge 1000 ] && [ "$created" = 0 ] \
+    && pass "$paints paints, $runs text runs: no font made, the card's fonts are kept" \
+    || fail "paint check: paints $paints, runs $runs, fonts made $created"
   if [ "$before" -gt 0 ]; then
     [ "$after" -le "$before" ] && pass "GDI objects flat: $before before, $after after" \
       || fail "GDI objects grew from $before to $after"
   else
-    echo "note: GetGuiResources reports 0 here (not implemented by this Wine); font balance checked instead"
+    echo "note: GetGuiResources reports 0 here (not implemented by this Wine); the fonts made are checked instead"
   fi
 }
 

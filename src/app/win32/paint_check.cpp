@@ -7,7 +7,7 @@ namespace {
 
 struct PaintCounts {
     DWORD gdiObjects;
-    long paints, fontsCreated, fontsDeleted, deleteFailures, runs;
+    long paints, fontsCreated, runs;
 };
 
 struct PaintCheck {
@@ -30,11 +30,9 @@ void writePaintReport(const PaintCounts& before, const PaintCounts& after)
     char report[512];
     int length = wsprintfA(report,
                            "gdi-before %lu\r\ngdi-after %lu\r\npaints %ld\r\nfonts-created %ld\r\n"
-                           "fonts-deleted %ld\r\ndelete-failures %ld\r\nruns %ld\r\n",
+                           "runs %ld\r\n",
                            before.gdiObjects, after.gdiObjects, after.paints - before.paints,
-                           after.fontsCreated - before.fontsCreated,
-                           after.fontsDeleted - before.fontsDeleted,
-                           after.deleteFailures - before.deleteFailures, after.runs - before.runs);
+                           after.fontsCreated - before.fontsCreated, after.runs - before.runs);
     HANDLE file = CreateFileW(paintCheck.reportPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
@@ -70,11 +68,6 @@ void runPaintCheck(HWND window)
     writePaintReport(before, countNow());
 }
 
-void noteTextRun(bool fontMade, bool fontReleased)
-{
-    ++paintCheck.counts.runs;
-    if (!fontMade) return;
-    ++paintCheck.counts.fontsCreated;
-    if (fontReleased) ++paintCheck.counts.fontsDeleted;
-    else ++paintCheck.counts.deleteFailures;
-}
+void noteTextRun() { ++paintCheck.counts.runs; }
+
+void noteFontMade() { ++paintCheck.counts.fontsCreated; }

@@ -1,7 +1,7 @@
 // The repeated-paint check of zelvo-probe.exe, the test build of the Windows program
 // (paint_check.cpp): with ZELVO_PAINT_CHECK naming a file, the first paint of a card is followed
 // by a thousand more, and the GDI object count before and after is written to that file with the
-// card view's font count. Only that build calls these; zelvo.exe has no check.
+// fonts the card view made meanwhile. Only that build calls these; zelvo.exe has no check.
 #pragma once
 
 #include <windows.h>
@@ -16,5 +16,7 @@ void armPaintCheck();
 void notePaint(HWND window);
 // Handles MessagePaintCheck: the thousand paints and the report.
 void runPaintCheck(HWND window);
-// After every text run of the card view: whether its font was made, and released.
-void noteTextRun(bool fontMade, bool fontReleased);
+// After every text run of the card view.
+void noteTextRun();
+// When the card view makes a font (once for each size and weight it draws in).
+void noteFontMade();

@@ -1,9 +1,13 @@
-// Private state of the Windows program: one record, owned by win32_main.cpp, alive for the run.
+// Private state of the Windows program: one record for the whole run, shared by the back-end's
+// files (win32_main.cpp owns it) and by nothing else. Only the seam is exported to the core.
 #pragma once
 
 #include <windows.h>
 
-constexpr int ResourceTextSize = 100;  // the title and the class name, NUL included
+#include "common/shared.h"
+
+constexpr int ResourceTextSize = 100;          // the title and the class name, NUL included
+constexpr int WideTextSize = LineSlotSize + 1;  // a converted slot: at most one unit per byte
 
 struct Win32State {
     HINSTANCE instance;                     // kept for the list control and the About box
@@ -18,3 +22,12 @@ struct Win32State {
     HDC paintDc;                            // the device context of the paint under way, or null
     PAINTSTRUCT paint;
 };
+
+namespace win32app {
+
+extern Win32State win;
+
+// The window exists and is not being destroyed: requests of the core may go to it.
+inline bool windowUsable() { return win.mainWindow != nullptr && !win.destroying; }
+
+}  // namespace win32app
