@@ -21,6 +21,7 @@ extern const char TextLineOf[];           //  行目):
 extern const char ErrorFileName[];        // エラー用.txt, in file-name form (UTF-8)
 
 // Shows a modal box through the platform. While it is open modalDepth is raised, so that the
-// drill controller drops the input and ticks the box's own loop delivers meanwhile.
+// drill controller drops the input, the ticks and the user's close that the box's own loop
+// delivers meanwhile.
 void showMessage(BoxOwner owner, const char* text, const char* caption,
                  const char* fileName = nullptr);

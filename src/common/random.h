@@ -7,5 +7,6 @@
 void ordinarySeed(uint32_t seed);
 uint32_t ordinaryNext();
 
-// A draw: the next value of the generator reduced modulo 100 (uniform 0..99).
+// A draw: the next value of the generator reduced modulo 100, 0 to 99. Not quite uniform: of the
+// 32768 raw values, each of 0 to 67 takes 328 and each of 68 to 99 takes 327.
 int drawPercent();

@@ -31,7 +31,9 @@ void reportNote(const DeckNote& note)
     }
 }
 
-// A deck too big: the learner's marks of this load go to the error file, never over the deck.
+// A deck too big. When a read was still needed after the last slot, the slots go to the error
+// file at the close, not over the deck; a deck that used every slot and no more is written back
+// to itself.
 LoadResult refuseTooBig(bool overflowed)
 {
     if (overflowed) {

@@ -23,5 +23,5 @@ void paintCardView();
 // Draws one run; returns the x at which the next run of the same row begins.
 int drawSegment(const TextRun& run);
 // Lays out the current card and hands every run to `sink`, in order. Nothing outside Question
-// and Answer. Reads only drillState, currentCard, the LineTable and the Settings.
+// and Answer. Reads only drillState, currentCard, the CardTable and the LineTable.
 void layoutCardView(RunSink sink);
