@@ -10,6 +10,11 @@ namespace fltkapp {
 std::string toUtf8(const char* cp932, size_t length);
 // Picks the card font once (from fontconfig) and registers it with FLTK at both weights.
 void chooseFonts();
+// Closes the card view's fonts (the chooser shows no card); the next card opens them again.
+void closeViewFonts();
+// Closes the list's and boxes' font at `size`, which FLTK would keep for the whole run; FLTK
+// opens it again when it next draws in it.
+void releaseUiFont(int size);
 
 // Whether the key press being handled is an Alt key itself: Alt, a Meta key where the keymap
 // calls Alt so, or AltGr.

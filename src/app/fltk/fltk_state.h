@@ -30,6 +30,7 @@ struct FltkState {
     int exitCode = 0;
     bool painting = false;               // inside the main window's draw(): drawing is allowed
     Fl_Font cardFont = FL_FREE_FONT;     // the card face at weight 400, for the list and the boxes
+                                         // (one of two slots, see releaseUiFont)
     _XftFont* viewRegular = nullptr;     // the card view's face at weight 400, at viewFontSize
     _XftFont* viewHeavy = nullptr;       // the same at weight 900
     int viewFontSize = 0;                // the size the view's fonts are open at, 0 before

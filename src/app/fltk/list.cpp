@@ -49,6 +49,7 @@ void platformListCreate(int x, int y, int w, int h)
 {
     if (!ui.window || ui.closing || ui.list) return;
     fltkapp::chooseFonts();
+    fltkapp::closeViewFonts();  // no card is drawn while choosing: at most one face size is open
     ChooserList* list = new ChooserList(x, y, w, h);
     list->format_char(0);  // names are shown as they stand: no "@" formatting, no columns
     list->column_char(0);
@@ -74,6 +75,7 @@ void platformListDestroy()
         ui.window->redraw();
     }
     Fl::delete_widget(list);  // later: this may run inside the list's own event handler
+    fltkapp::releaseUiFont(ListTextSize);  // nothing draws in it until the chooser is back
 }
 
 void platformListAdd(const char* text)

@@ -5,6 +5,7 @@
 // Services of the seam implemented here:
 //   [x] platformBeginPaint, EndPaint: nothing to do (FLTK paints inside the window's draw())
 //   [x] platformClientSize, DrawText, DrawBar: the bar is the text drawn in its own colour
+#define FL_INTERNALS  // FLTK's x.H then declares fl_xftfont, the Xft font of the current font
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -30,6 +31,8 @@ constexpr uint32_t ReplacementCharacter = 0xFFFD;  // for a byte that starts no 
 
 // FLTK keeps the pointer it is given: the name lives for the whole run.
 char regularName[128];
+const char ParkedName[] = " ";  // the name of the list's and boxes' slot while it is unused
+constexpr Fl_Font UiSlots[2] = {FL_FREE_FONT, FL_FREE_FONT + 1};  // that face's two slots
 
 // The first family fontconfig lists for `pattern`, or an empty string.
 std::string firstFamily(const char* pattern)
@@ -205,12 +208,19 @@ XftFont* openFace(int weight, int size)
 // The card view's fonts at `size`. FLTK keeps a font of every size it has drawn until the end,
 // a few hundred KiB each with this face, so the view opens its own and keeps only those of the
 // size in use, however far the wheel turns. Returns whether both are open.
+void closeViewFontsNow()
+{
+    if (ui.viewRegular) XftFontClose(fl_display, ui.viewRegular);
+    if (ui.viewHeavy) XftFontClose(fl_display, ui.viewHeavy);
+    ui.viewRegular = ui.viewHeavy = nullptr;
+    ui.viewFontSize = 0;
+}
+
 bool openViewFonts(int size)
 {
     if (size == ui.viewFontSize && ui.viewRegular && ui.viewHeavy) return true;
     fl_open_display();
-    if (ui.viewRegular) XftFontClose(fl_display, ui.viewRegular);
-    if (ui.viewHeavy) XftFontClose(fl_display, ui.viewHeavy);
+    closeViewFontsNow();
     ui.viewRegular = openFace(FC_WEIGHT_MEDIUM, size);
     ui.viewHeavy = openFace(FC_WEIGHT_BOLD, size);
     ui.viewFontSize = size;
@@ -255,6 +265,27 @@ void chooseFonts()
         FcPatternAddInteger(defaults, XFT_MAX_UNREF_FONTS, 0);
         if (!XftDefaultSet(fl_display, defaults)) FcPatternDestroy(defaults);  // else Xft owns it
     }
+}
+
+void closeViewFonts()
+{
+    if (fl_display) closeViewFontsNow();
+}
+
+// FLTK never closes a font it has opened: a new name for a face only makes it forget the
+// face's fonts. So the font is taken from FLTK while it is current, FLTK's record of it is
+// dropped by parking the face's slot, the face moves to its other slot (where FLTK opens it
+// afresh when it is next drawn), and the font is closed here.
+void releaseUiFont(int size)
+{
+    if (!ui.fontsChosen || !fl_display) return;
+    fl_font(ui.cardFont, size);
+    XftFont* font = static_cast<XftFont*>(fl_xftfont);
+    const Fl_Font next = ui.cardFont == UiSlots[0] ? UiSlots[1] : UiSlots[0];
+    Fl::set_font(next, regularName);
+    Fl::set_font(ui.cardFont, ParkedName);
+    ui.cardFont = next;
+    if (font) XftFontClose(fl_display, font);
 }
 
 }  // namespace fltkapp
