@@ -3,6 +3,11 @@
 // exists because the core's reporting forms share their files with those checks, and it would
 // show nothing. A close request has nothing to close. Draws are served from a script, so that
 // the tool can walk every outcome the random draws of a card's priority can have.
+//
+// Services of the seam implemented here, each differently from a window's:
+//   [x] platformMessageBox: shows nothing; platformRequestClose: does nothing
+//   [x] platformSeedRandom: ignored; platformNextRandom: the draw script
+//   [ ] files, search and clock: app/posix or the Windows file services
 #include "app/deck_tool/deck_tool.h"
 #include "platform/platform.h"
 
