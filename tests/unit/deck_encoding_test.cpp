@@ -157,6 +157,38 @@ TEST(DeckEncodingDetection, TakesUtf8OnlyWithAMarkOrALongValidSequence)
     }
 }
 
+TEST(DeckEncodingDetection, WholeDecksOfHalfWidthKatakanaStayCp932)
+{
+    // Every deck here is valid UTF-8 from its first byte to its last: half-width katakana in
+    // pairs of a letter ﾂ-ﾟ (C2-DF) and a letter or mark ｡-ｿ (A1-BF), between ASCII. No such
+    // pair is three bytes, so each must stay CP932; the same text in UTF-8 is UTF-8.
+    struct Case {
+        const char* name;
+        std::string cp932, utf8;
+    };
+    const Case cases[] = {
+        {"one card, CR LF", "homestay\r\nA homestay?\r\n\xCE\xB0\xD1\xBD\xC3\xA8.\r\n\r\n",
+         "homestay\r\nA homestay?\r\n\xEF\xBE\x8E\xEF\xBD\xB0\xEF\xBE\x91\xEF\xBD\xBD\xEF\xBE\x83\xEF\xBD\xA8.\r\n\r\n"},
+        {"every line Japanese, LF",
+         "\xC3\xA8\n\xC2\xB0 \xCF\xB2?\n\xD7\xB2 \xC4\xB0.\n\n\xC8\xAF\n\xC3\xA8?\n\xCF\xB2.\n\n",
+         "\xEF\xBE\x83\xEF\xBD\xA8\n\xEF\xBE\x82\xEF\xBD\xB0 \xEF\xBE\x8F\xEF\xBD\xB2?\n"
+         "\xEF\xBE\x97\xEF\xBD\xB2 \xEF\xBE\x84\xEF\xBD\xB0.\n\n\xEF\xBE\x88\xEF\xBD\xAF\n"
+         "\xEF\xBE\x83\xEF\xBD\xA8?\n\xEF\xBE\x8F\xEF\xBD\xB2.\n\n"},
+    };
+    for (const Case& c : cases) {
+        EncodingScan scan;
+        encodingScanStart(&scan);
+        encodingScanFeed(&scan, c.cp932.data(), c.cp932.size());
+        ASSERT_FALSE(scan.invalid || scan.need > 0) << c.name << ": the CP932 deck must read as UTF-8";
+        EXPECT_EQ(detectDeckEncoding(c.cp932.data(), c.cp932.size()), DeckCp932) << c.name;
+        EXPECT_EQ(detectDeckEncoding(c.utf8.data(), c.utf8.size()), DeckUtf8) << c.name;
+    }
+    // Forty cards of such pairs are still no UTF-8.
+    std::string big;
+    for (int i = 0; i < 40; ++i) big += "tea\r\nTea?\r\n\xC3\xA8\xC2\xB0 \xCE\xB0.\r\n\r\n";
+    EXPECT_EQ(detectDeckEncoding(big.data(), big.size()), DeckCp932);
+}
+
 TEST(DeckEncodingDetection, IsDecidedAsSoonAsMoreBytesCannotChangeIt)
 {
     EncodingScan scan;

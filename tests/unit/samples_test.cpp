@@ -7,7 +7,7 @@
 
 namespace {
 
-std::string sample(const char* name) { return std::string(ZELVO_TEST_DATA) + "/../../samples/" + name; }
+std::string sample(const std::string& name) { return std::string(ZELVO_TEST_DATA) + "/../../samples/" + name; }
 
 class Samples : public DeckFolderTest {};
 
@@ -35,6 +35,21 @@ TEST_F(Samples, LoadWithoutAMessageAndSaveUnchanged)
         }
         EXPECT_EQ(readFile(c.name), crlf);
         EXPECT_TRUE(boxTexts().empty());
+    }
+}
+
+TEST_F(Samples, SourcesAreUtf8AndTheirCp932FormsAreCp932)
+{
+    // samples/utf8/ holds every sample in UTF-8 (make-samples.sh writes the CP932 ones from it).
+    for (const char* name : {"english-verbs.txt", "english-phrases.txt", "english-nouns.txt"}) {
+        SCOPED_TRACE(name);
+        const std::string source = readFile(sample("utf8/") + name);
+        ASSERT_FALSE(source.empty());
+        EXPECT_EQ(detectDeckEncoding(source.data(), source.size()), DeckUtf8);
+        const std::string shipped = readFile(sample(name));
+        if (shipped != source) {
+            EXPECT_EQ(detectDeckEncoding(shipped.data(), shipped.size()), DeckCp932);
+        }
     }
 }
 
