@@ -19,7 +19,13 @@
 #  10. a UTF-8 deck (LF, no byte-order mark) is drilled and saved as UTF-8, its wave dash and
 #      full-width tilde as they were;
 #  11. the program's CP932 table against the system's code page 932 (cp932_table_check.exe,
-#      built beside zelvo.exe): the differences are exactly those of cp932-differences.txt.
+#      built beside zelvo.exe): the differences are exactly those of cp932-differences.txt;
+#  12. no write that changes nothing: a choice of the deck chosen last time leaves ini.ini as it
+#      was while a lesson with one answer replaces the deck; then lessons of the automatic mode
+#      on that saved deck, and the close, leave both files as they were (inode and
+#      modification time). Wine's own profile service also leaves a key that holds the text
+#      alone, so here the check holds the program to no other write of ini.ini; on Windows it
+#      also holds its own comparison.
 # Usage: run_wine_e2e.sh ZELVO_EXE WORK_FOLDER [PROBE_EXE]    (exit 77: skipped)
 # PROBE_EXE is zelvo-probe.exe beside ZELVO_EXE unless given.
 set -uo pipefail
@@ -471,6 +477,51 @@ cp932_table() {
   fi
 }
 
+# A complete ini.ini with the given Wait and WaitAuto.
+write_settings() {
+  printf '[PrivateProfile]\r\nFileNumber=0\r\nWait=%s\r\nWaitAuto=%s\r\nFontSize=20\r\n' "$1" "$2"
+  printf '[%s]\r\nred=%s\r\ngreen=%s\r\nblue=%s\r\n' Font 255 255 255 Background 128 128 128 \
+    Highlight 255 0 0
+}
+
+# The identity of a file: its inode and its modification time to the nanosecond.
+identity() { stat -c '%i %.9Y' "$1"; }
+
+no_needless_write() {
+  local folder="$runs/unchanged" ini deck
+  mkdir -p "$folder"
+  write_deck "$folder/deck.txt"
+  write_settings 600000 2000 >"$folder/ini.ini"
+  ini=$(identity "$folder/ini.ini") deck=$(identity "$folder/deck.txt")
+  start_program "$folder"
+  wait_for 90 has_window Zelvo || { fail "no main window within 90 s"; kill "$pid" 2>/dev/null; return; }
+  keys_to Zelvo Return
+  wait_for 10 has_window deck.txt || { fail "deck not chosen"; kill "$pid" 2>/dev/null; return; }
+  keys_to deck.txt Return x   # load, then a wrong answer
+  sleep 0.5
+  keys_to deck.txt alt+F4
+  program_exit 30
+  [ "$code" = 0 ] || fail "the lesson with one answer: exit code $code"
+  [ "$(identity "$folder/ini.ini")" = "$ini" ] && pass "choosing the deck chosen last time left ini.ini as it was" \
+    || fail "choosing the deck chosen last time rewrote ini.ini"
+  [ "$(identity "$folder/deck.txt")" != "$deck" ] && [ "$(count_bytes $'\x81\x7e' "$folder/deck.txt")" -eq 2 ] \
+    && pass "a lesson with one answer replaced the deck" || fail "a lesson with one answer did not replace the deck"
+
+  # Input never comes: the automatic mode starts in the chooser after half a second and steps on
+  # every tenth of a second, lesson after lesson, each lesson's end a save of what the deck holds.
+  write_settings 1000 100 >"$folder/ini.ini"
+  ini=$(identity "$folder/ini.ini") deck=$(identity "$folder/deck.txt")
+  start_program "$folder"
+  wait_for 90 has_window deck.txt || { fail "the automatic mode chose no deck within 90 s"; kill "$pid" 2>/dev/null; return; }
+  sleep 8
+  keys_to deck.txt alt+F4   # a close in the automatic mode, which saves a lesson under way
+  program_exit 30
+  [ "$code" = 0 ] || fail "the automatic mode: exit code $code"
+  [ "$(identity "$folder/deck.txt")" = "$deck" ] && [ "$(identity "$folder/ini.ini")" = "$ini" ] \
+    && pass "the automatic mode and its close left the saved deck and ini.ini as they were" \
+    || fail "the automatic mode rewrote: deck $deck -> $(identity "$folder/deck.txt"), ini.ini $ini -> $(identity "$folder/ini.ini")"
+}
+
 start_display || { echo "SKIP: no X display could be started"; exit 77; }
 prepare_prefix || { fail "the Wine prefix could not be made"; exit 1; }
 first_start
@@ -482,5 +533,6 @@ deck_in_use
 end_session
 utf8_deck
 cp932_table
+no_needless_write
 [ $failures -eq 0 ] && echo "all Wine end-to-end checks passed" || echo "$failures check(s) failed"
 [ $failures -eq 0 ]

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <cwchar>
 #include <ctime>
 
 #include "app/win32/win32_paths.h"
@@ -308,10 +309,12 @@ void platformProfileWriteString(const char* section, const char* key, const char
     widenUtf8(value, wideValue, 256);
     profilePath(path, full, WideNameSize);
     // A key that already holds the text is not written: the file and its time stay. The
-    // default is no text a value can have, so a missing key is always written.
+    // default is no text a value can have, so a missing key is always written. The texts are
+    // compared unit by unit: the locale's comparison (lstrcmpW) gives some characters no weight
+    // and so can take texts that differ for equal.
     const wchar_t missing[] = L"\x01";
     GetPrivateProfileStringW(wideSection, wideKey, missing, stored, 256, full);
-    if (lstrcmpW(stored, wideValue) == 0) return;
+    if (std::wcscmp(stored, wideValue) == 0) return;
     WritePrivateProfileStringW(wideSection, wideKey, wideValue, full);
 }
 
