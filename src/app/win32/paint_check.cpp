@@ -8,6 +8,7 @@ namespace {
 struct PaintCounts {
     DWORD gdiObjects;
     long paints, fontsCreated, runs;
+    LONGLONG ticks;  // the performance counter when the count was taken
 };
 
 struct PaintCheck {
@@ -22,17 +23,29 @@ PaintCounts countNow()
 {
     PaintCounts now = paintCheck.counts;
     now.gdiObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    LARGE_INTEGER ticks;
+    QueryPerformanceCounter(&ticks);
+    now.ticks = ticks.QuadPart;
     return now;
 }
 
 void writePaintReport(const PaintCounts& before, const PaintCounts& after)
 {
+    // The mean time of one repaint inside the program (erase and runs, up to EndPaint), for the
+    // benchmark's breakdown; no check reads it.
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    const long paints = after.paints - before.paints;
+    const long meanNs = paints > 0 && frequency.QuadPart > 0
+                            ? static_cast<long>((after.ticks - before.ticks) * 1000000000LL /
+                                                frequency.QuadPart / paints)
+                            : 0;
     char report[512];
     int length = wsprintfA(report,
                            "gdi-before %lu\r\ngdi-after %lu\r\npaints %ld\r\nfonts-created %ld\r\n"
-                           "runs %ld\r\n",
-                           before.gdiObjects, after.gdiObjects, after.paints - before.paints,
-                           after.fontsCreated - before.fontsCreated, after.runs - before.runs);
+                           "runs %ld\r\nrepaint-mean-ns %ld\r\n",
+                           before.gdiObjects, after.gdiObjects, paints,
+                           after.fontsCreated - before.fontsCreated, after.runs - before.runs, meanNs);
     HANDLE file = CreateFileW(paintCheck.reportPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;

@@ -1,7 +1,8 @@
 // The repeated-paint check of zelvo-probe.exe, the test build of the Windows program
 // (paint_check.cpp): with ZELVO_PAINT_CHECK naming a file, the first paint of a card is followed
 // by a thousand more, and the GDI object count before and after is written to that file with the
-// fonts the card view made meanwhile. Only that build calls these; zelvo.exe has no check.
+// fonts the card view made meanwhile and the mean time of one of those repaints. Only that build
+// calls these; zelvo.exe has no check.
 #pragma once
 
 #include <windows.h>
