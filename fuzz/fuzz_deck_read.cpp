@@ -1,0 +1,169 @@
+// Fuzz target for the deck's read path: the file read whole into memory and cut into reads
+// there must give the very slots that reading the file 98 bytes at a time in text mode gives,
+// byte by byte as a runtime stream delivers them. The reference below is that plain reader:
+// one byte at a time, a CR LF pair as one LF, a read ending after its LF, after 98 bytes or at
+// the end. A UTF-8 deck (a first input byte of 1 to 8 writes the input in UTF-8, read as CP932
+// as far as it goes) is read by the reference through glibc's converter.
+#include <fcntl.h>
+#include <iconv.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/scripted/scripted_platform.h"
+#include "common/content_hash.h"
+#include "common/shared.h"
+#include "deck/deck_encoding.h"
+#include "deck/deck_stream.h"
+
+namespace {
+
+void require(bool property)
+{
+    if (!property) std::abort();
+}
+
+char folder[64];
+int startFolder = -1;
+
+void removeFolder() { rmdir(folder); }
+
+// The reference: text-mode reads of at most 98 bytes over `text`, until the stream ends or one
+// more read than the table holds was needed.
+struct Reads {
+    std::vector<std::string> slots;
+    bool overflowed = false;
+};
+
+Reads readByByte(const std::string& text)
+{
+    Reads r;
+    size_t at = 0;
+    bool atEnd = false;
+    while (!atEnd) {
+        if (r.slots.size() == LineSlotCount) {
+            r.overflowed = true;
+            break;
+        }
+        std::string slot;
+        while (slot.size() < static_cast<size_t>(ReadChunkBytes)) {
+            if (at == text.size()) {
+                atEnd = true;
+                break;
+            }
+            char c = text[at++];
+            if (c == '\r' && at < text.size() && text[at] == '\n') c = text[at++];
+            slot += c;
+            if (c == '\n') break;
+        }
+        r.slots.push_back(slot);
+    }
+    return r;
+}
+
+// The program's path: the whole-file read, then the reads from memory.
+Reads readInMemory(const char* name, DeckFile* file)
+{
+    Reads r;
+    PlatformFile f = platformOpenRead(name);
+    require(f != NoFile);
+    deckFileRead(file, f);
+    platformCloseRead(f);
+    require(!file->failed);
+    int length = 0;
+    const char* text = deckFileLines(file, &length);
+    DeckStream stream;
+    deckStreamStart(&stream, text, length);
+    static char slot[LineSlotSize];
+    while (!stream.atEnd) {
+        if (r.slots.size() == LineSlotCount) {
+            r.overflowed = true;
+            break;
+        }
+        int n = deckStreamReadLine(&stream, slot);
+        r.slots.emplace_back(slot, static_cast<size_t>(n));
+    }
+    return r;
+}
+
+bool glibcToCp932(const std::string& utf8, std::string* out)
+{
+    iconv_t cd = iconv_open("CP932", "UTF-8");
+    require(cd != reinterpret_cast<iconv_t>(-1));
+    out->assign(utf8.size() + 8, '\0');
+    char* src = const_cast<char*>(utf8.data());
+    char* dst = &(*out)[0];
+    size_t left = utf8.size(), room = out->size();
+    bool ok = iconv(cd, &src, &left, &dst, &room) != static_cast<size_t>(-1) && left == 0;
+    iconv_close(cd);
+    out->resize(out->size() - room);
+    return ok;
+}
+
+std::string inUtf8(const uint8_t* data, size_t size)
+{
+    std::string out(3 * size + 8, '\0');
+    Cp932ToUtf8 conv;
+    cp932ToUtf8Start(&conv, false);
+    size_t used = 0;
+    size_t made = cp932ToUtf8(&conv, reinterpret_cast<const char*>(data), size, &used, &out[0], out.size());
+    out.resize(made);
+    out.append(reinterpret_cast<const char*>(data) + used, size - used);
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    std::snprintf(folder, sizeof folder, "/dev/shm/zelvo-fuzz-read-XXXXXX");
+    if (mkdtemp(folder) == nullptr) {
+        std::snprintf(folder, sizeof folder, "/tmp/zelvo-fuzz-read-XXXXXX");
+        if (mkdtemp(folder) == nullptr) std::abort();
+    }
+    startFolder = open(".", O_RDONLY | O_DIRECTORY);
+    if (startFolder < 0) std::abort();
+    std::atexit(removeFolder);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (chdir(folder) != 0) std::abort();
+    scripted::reset();
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    if (size > 0 && data[0] >= 1 && data[0] <= 8)
+        bytes = (data[0] % 2 ? std::string(Utf8Bom) : std::string()) + inUtf8(data, size);
+    FILE* out = std::fopen("deck.txt", "wb");
+    require(out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size());
+    std::fclose(out);
+
+    static DeckFile file;
+    Reads program = readInMemory("deck.txt", &file);
+    require(file.hash == contentHash(ContentHashStart, bytes.data(), bytes.size()));
+    require(file.sawNul == (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr));
+    DeckEncoding encoding = detectDeckEncoding(bytes.data(), bytes.size());
+    require(file.encoding == encoding);
+    std::string text = bytes;
+    if (encoding != DeckCp932) {
+        std::string body = encoding == DeckUtf8Bom ? bytes.substr(Utf8BomBytes) : bytes;
+        bool converts = glibcToCp932(body, &text);
+        require(converts == (file.toCp932.error.status == ConvertOk));
+        if (!converts) {
+            unlink("deck.txt");
+            if (fchdir(startFolder) != 0) std::abort();
+            return 0;  // refused by the load; nothing to compare
+        }
+    }
+    Reads reference = readByByte(text);
+    require(program.overflowed == reference.overflowed);
+    require(program.slots == reference.slots);
+    unlink("deck.txt");
+    if (fchdir(startFolder) != 0) std::abort();
+    return 0;
+}
