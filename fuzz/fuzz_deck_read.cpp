@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "app/scripted/scripted_platform.h"
-#include "common/content_hash.h"
 #include "common/shared.h"
 #include "deck/deck_encoding.h"
 #include "deck/deck_stream.h"
@@ -145,7 +144,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     static DeckFile file;
     Reads program = readInMemory("deck.txt", &file);
-    require(file.hash == contentHash(ContentHashStart, bytes.data(), bytes.size()));
     require(file.sawNul == (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr));
     DeckEncoding encoding = detectDeckEncoding(bytes.data(), bytes.size());
     require(file.encoding == encoding);

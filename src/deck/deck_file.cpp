@@ -3,6 +3,7 @@
 // back as UTF-8.
 #include "deck/deck_file.h"
 
+#include "common/content_hash.h"
 #include "common/messages.h"
 #include "common/shared.h"
 #include "deck/deck_stream.h"
@@ -26,6 +27,12 @@ void saveDeck()
         // Never a UTF-8 deck with bytes that are no UTF-8: the file stays as it was.
         showMessage(OwnerNone, TextSaveFailed, nullptr, deckFileName);
         return;
+    }
+    if (deckSource.hashPending) {
+        // The first save of a load: the bytes the load read are still in memory.
+        deckStamp.contentHash = contentHash(ContentHashStart, deckSource.file.raw,
+                                            static_cast<size_t>(deckSource.file.rawLength));
+        deckSource.hashPending = false;
     }
     FileStamp written{};
     ReplaceResult result = platformReplaceFile(deckFileName, saveBuffer, length, &deckStamp, &written);

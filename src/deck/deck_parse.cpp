@@ -40,12 +40,16 @@ bool readSlots(DeckStream* s)
 // Reads the whole file into deckSource; false when it cannot be opened or read whole.
 bool readFile()
 {
+    // No earlier load's bytes may stand for this file's.
+    deckSource.hashPending = false;
     PlatformFile file = platformOpenRead(deckFileName);
     if (file == NoFile) return false;
     if (!platformStampOf(file, &deckStamp)) deckStamp = FileStamp{};
     deckFileRead(&deckSource.file, file);
     platformCloseRead(file);
-    deckStamp.contentHash = deckSource.file.hash;
+    // The bytes stay in memory: their hash is taken when a save first needs it. A file not
+    // held whole is only ever refused, or written to the error file without a check.
+    deckSource.hashPending = deckSource.file.complete;
     return !deckSource.file.failed;
 }
 

@@ -5,8 +5,6 @@
 
 #include <cstring>
 
-#include "common/content_hash.h"
-
 namespace {
 
 // While the scan may still find UTF-8, the conversion keeps pace with it: once the bytes have
@@ -17,7 +15,6 @@ bool mayBeUtf8(const DeckFile* f) { return !(f->scan.invalid && f->scan.bomMatch
 void take(DeckFile* f, const char* bytes, int n, char* out, int* outLength)
 {
     size_t length = static_cast<size_t>(n);
-    f->hash = contentHash(f->hash, bytes, length);
     if (std::memchr(bytes, '\0', length)) f->sawNul = true;
     if (!encodingScanDecided(&f->scan)) encodingScanFeed(&f->scan, bytes, length);
     if (!mayBeUtf8(f) || f->toCp932.error.status != ConvertOk) return;
@@ -31,7 +28,6 @@ void deckFileRead(DeckFile* f, PlatformFile file)
 {
     f->rawLength = f->textLength = 0;
     f->complete = f->failed = f->sawNul = false;
-    f->hash = ContentHashStart;
     encodingScanStart(&f->scan);
     utf8ToCp932Start(&f->toCp932, true);
     int n = 0;
@@ -42,7 +38,7 @@ void deckFileRead(DeckFile* f, PlatformFile file)
         take(f, f->raw + f->rawLength, n, f->text + f->textLength, &f->textLength);
         f->rawLength += n;
     }
-    // Beyond the start only the scan, the hash and the conversion's checks go on.
+    // Beyond the start only the NUL search, the scan and the conversion's checks go on.
     bool beyond = false;
     while (n > 0 && (n = platformRead(file, f->chunk, DeckScanChunk)) > 0) {
         beyond = true;

@@ -1,7 +1,8 @@
 // The deck file layer. A load reads the whole file once: its start into fixed memory (enough
 // for every read a deck can take, in either encoding), the rest only scanned; meanwhile it
-// learns whether the file holds a NUL, its content hash and its encoding, and converts a UTF-8
-// deck to the CP932 text the program works on. Lines are then read from memory in text mode:
+// learns whether the file holds a NUL and its encoding, and converts a UTF-8 deck to the CP932
+// text the program works on. The content hash of a save's check is taken from the bytes in
+// memory only when a save needs it. Lines are then read from memory in text mode:
 // each CR LF pair becomes LF (a lone CR, also one at the very end, is an ordinary byte), one
 // line read stores at most ReadChunkBytes bytes and stops after an LF, and the end of the
 // stream is reached only by a read that finds nothing. 0x1A is an ordinary byte.
@@ -25,7 +26,6 @@ struct DeckFile {
     bool complete;          // raw holds the whole file
     bool failed;            // a platform read failed; the file was not read whole
     bool sawNul;            // the file holds a NUL byte
-    uint64_t hash;          // contentHash() of every byte of the file
     DeckEncoding encoding;  // as the whole file's bytes say
     EncodingScan scan;      // the detection, fed with every byte
     Utf8ToCp932 toCp932;    // the UTF-8 reading; its error says where a UTF-8 deck fails

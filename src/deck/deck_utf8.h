@@ -20,6 +20,8 @@ struct SlotOrigin {
 
 struct DeckSource {
     DeckFile file;                           // the file as the last load read it
+    bool hashPending;                        // deckStamp's content hash is still to be taken
+                                             // from file.raw (the whole file)
     int32_t readStart[LineSlotCount + 1];    // text offset of each read, then where the next
                                              // read would begin
     SlotOrigin origins[LineSlotCount + 1];   // UTF-8 decks: where each of those begins in the file
