@@ -14,7 +14,7 @@ struct Utf8Lead {
     uint32_t bits;
 };
 
-Utf8Lead utf8Lead(unsigned char b)
+constexpr Utf8Lead utf8Lead(unsigned char b)
 {
     if (b < 0x80) return {0, 0, 0, b};
     if (b >= 0xC2 && b <= 0xDF) return {1, 0x80, 0xBF, b & 0x1Fu};
@@ -26,6 +26,20 @@ Utf8Lead utf8Lead(unsigned char b)
     if (b == 0xF4) return {3, 0x80, 0x8F, 4};
     return {-1, 0, 0, 0};
 }
+
+// utf8Lead of every byte, looked up once for each character of a deck.
+struct LeadTable {
+    Utf8Lead of[256];
+};
+
+constexpr LeadTable makeLeadTable()
+{
+    LeadTable table{};
+    for (int b = 0; b < 256; ++b) table.of[b] = utf8Lead(static_cast<unsigned char>(b));
+    return table;
+}
+
+constexpr LeadTable leads = makeLeadTable();
 
 int leadIndex(unsigned char b)
 {
@@ -72,6 +86,22 @@ constexpr size_t Cp932CharMax = 2;
 // Room the CP932 converter keeps: one BMP character's UTF-8 form.
 constexpr size_t Utf8CharMax = 3;
 
+// Every BMP character's CP932 code plus one (0: none), filled once from the sorted table, so
+// that each character of a UTF-8 deck costs one lookup and no search. Static storage: nothing
+// is allocated, and only the pages of the characters met are ever touched.
+const uint16_t* encodeIndex()
+{
+    static uint16_t index[0x10000];
+    static const bool filled = [] {
+        // From the end, so that where a character is listed twice its first code wins.
+        for (int i = cp932EncodeCount - 1; i >= 0; --i)
+            index[cp932EncodeTable[i].unicode] = static_cast<uint16_t>(cp932EncodeTable[i].code + 1);
+        return true;
+    }();
+    static_cast<void>(filled);
+    return index;
+}
+
 }  // namespace
 
 // ---- Single characters ---------------------------------------------------------------------
@@ -91,15 +121,8 @@ int32_t unicodeToCp932Code(uint32_t codePoint)
 {
     if (codePoint < 0x80) return static_cast<int32_t>(codePoint);
     if (codePoint > 0xFFFF) return -1;
-    int lo = 0, hi = cp932EncodeCount;
-    while (lo < hi) {
-        int mid = lo + (hi - lo) / 2;
-        if (cp932EncodeTable[mid].unicode < codePoint) lo = mid + 1;
-        else hi = mid;
-    }
-    if (lo < cp932EncodeCount && cp932EncodeTable[lo].unicode == codePoint)
-        return cp932EncodeTable[lo].code;
-    return -1;
+    uint16_t entry = encodeIndex()[codePoint];
+    return entry == 0 ? -1 : entry - 1;
 }
 
 bool cp932CodeRoundTrips(unsigned code)
@@ -123,33 +146,44 @@ void encodingScanStart(EncodingScan* s)
 
 void encodingScanFeed(EncodingScan* s, const char* bytes, size_t n)
 {
-    for (size_t i = 0; i < n && !encodingScanDecided(s); ++i) {
-        unsigned char b = static_cast<unsigned char>(bytes[i]);
-        if (s->offset < Utf8BomBytes && s->bomMatched == static_cast<int>(s->offset) &&
-            b == static_cast<unsigned char>(Utf8Bom[s->offset]))
+    if (encodingScanDecided(s)) return;
+    // The mark can only be the very first bytes; once it is whole the answer is known.
+    for (size_t k = 0; k < n && s->offset + k < Utf8BomBytes; ++k) {
+        if (s->bomMatched == static_cast<int>(s->offset + k) &&
+            static_cast<unsigned char>(bytes[k]) == static_cast<unsigned char>(Utf8Bom[s->offset + k]))
             ++s->bomMatched;
-        ++s->offset;
-        if (s->need > 0) {
-            if (b < s->lo || b > s->hi) {
-                s->invalid = true;
-                return;
+    }
+    if (encodingScanDecided(s)) return;
+    // Only a broken sequence decides. The scan works on a copy, kept in registers.
+    EncodingScan t = *s;
+    size_t i = 0;
+    for (; i < n; ++i) {
+        unsigned char b = static_cast<unsigned char>(bytes[i]);
+        if (t.need > 0) {
+            if (b < t.lo || b > t.hi) {
+                t.invalid = true;
+                ++i;
+                break;
             }
-            s->lo = 0x80;
-            s->hi = 0xBF;
-            ++s->length;
-            if (--s->need == 0 && s->length >= 3) s->sawLong = true;
+            t.lo = 0x80;
+            t.hi = 0xBF;
+            ++t.length;
+            if (--t.need == 0 && t.length >= 3) t.sawLong = true;
         } else if (b >= 0x80) {
-            Utf8Lead lead = utf8Lead(b);
+            const Utf8Lead& lead = leads.of[b];
             if (lead.need < 0) {
-                s->invalid = true;
-                return;
+                t.invalid = true;
+                ++i;
+                break;
             }
-            s->need = lead.need;
-            s->length = 1;
-            s->lo = lead.lo;
-            s->hi = lead.hi;
+            t.need = lead.need;
+            t.length = 1;
+            t.lo = lead.lo;
+            t.hi = lead.hi;
         }
     }
+    t.offset += i;
+    *s = t;
 }
 
 bool encodingScanDecided(const EncodingScan* s)
@@ -182,47 +216,50 @@ void utf8ToCp932Start(Utf8ToCp932* c, bool dropBom)
     c->dropBom = dropBom;
 }
 
-size_t utf8ToCp932(Utf8ToCp932* c, const char* in, size_t inLen, size_t* used, char* out,
+size_t utf8ToCp932(Utf8ToCp932* conv, const char* in, size_t inLen, size_t* used, char* out,
                    size_t outCap)
 {
+    // The state is worked on as a copy: `out` may alias anything, and every store to it would
+    // otherwise send the state back to memory.
+    Utf8ToCp932 c = *conv;
     size_t i = 0, w = 0;
-    while (i < inLen && c->error.status == ConvertOk && outCap - w >= Cp932CharMax) {
+    while (i < inLen && c.error.status == ConvertOk && outCap - w >= Cp932CharMax) {
         unsigned char b = static_cast<unsigned char>(in[i]);
-        if (c->need == 0) {
+        if (c.need == 0) {
             if (b < 0x80) {
                 out[w++] = static_cast<char>(b);
-                if (b == '\n') ++c->line;
+                if (b == '\n') ++c.line;
                 ++i;
-                ++c->offset;
+                ++c.offset;
                 continue;
             }
-            Utf8Lead lead = utf8Lead(b);
+            const Utf8Lead& lead = leads.of[b];
             if (lead.need < 0) {
-                fail(&c->error, ConvertInvalidUtf8, c->line, c->offset);
+                fail(&c.error, ConvertInvalidUtf8, c.line, c.offset);
                 break;
             }
-            c->start = c->offset;
-            c->need = lead.need;
-            c->length = 1;
-            c->lo = lead.lo;
-            c->hi = lead.hi;
-            c->codePoint = lead.bits;
+            c.start = c.offset;
+            c.need = lead.need;
+            c.length = 1;
+            c.lo = lead.lo;
+            c.hi = lead.hi;
+            c.codePoint = lead.bits;
         } else {
-            if (b < c->lo || b > c->hi) {
-                fail(&c->error, ConvertInvalidUtf8, c->line, c->start);
+            if (b < c.lo || b > c.hi) {
+                fail(&c.error, ConvertInvalidUtf8, c.line, c.start);
                 break;
             }
-            c->codePoint = c->codePoint << 6 | (b & 0x3Fu);
-            c->lo = 0x80;
-            c->hi = 0xBF;
-            ++c->length;
-            if (--c->need == 0) {
-                if (c->dropBom && c->start == 0 && c->codePoint == 0xFEFF) {
+            c.codePoint = c.codePoint << 6 | (b & 0x3Fu);
+            c.lo = 0x80;
+            c.hi = 0xBF;
+            ++c.length;
+            if (--c.need == 0) {
+                if (c.dropBom && c.start == 0 && c.codePoint == 0xFEFF) {
                     // the mark gives nothing
                 } else {
-                    int32_t code = unicodeToCp932Code(c->codePoint);
+                    int32_t code = unicodeToCp932Code(c.codePoint);
                     if (code < 0) {
-                        fail(&c->error, ConvertNotInCp932, c->line, c->start);
+                        fail(&c.error, ConvertNotInCp932, c.line, c.start);
                         break;
                     }
                     if (code > 0xFF) out[w++] = static_cast<char>(code >> 8);
@@ -231,8 +268,9 @@ size_t utf8ToCp932(Utf8ToCp932* c, const char* in, size_t inLen, size_t* used, c
             }
         }
         ++i;
-        ++c->offset;
+        ++c.offset;
     }
+    *conv = c;
     *used = i;
     return w;
 }

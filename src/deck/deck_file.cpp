@@ -23,10 +23,13 @@ void saveDeck()
     if (deckSource.file.encoding == DeckCp932) {
         for (int i = 0; i < lineCount; ++i)
             length = deckEncodeText(saveBuffer, length, sizeof saveBuffer, lineTable[i]);
-    } else if (!writeUtf8Deck(&deckSource, lineCount, saveBuffer, sizeof saveBuffer, &length)) {
-        // Never a UTF-8 deck with bytes that are no UTF-8: the file stays as it was.
-        showMessage(OwnerNone, TextSaveFailed, nullptr, deckFileName);
-        return;
+    } else {
+        settleSlotOrigins(&deckSource);
+        if (!writeUtf8Deck(&deckSource, lineCount, saveBuffer, sizeof saveBuffer, &length)) {
+            // Never a UTF-8 deck with bytes that are no UTF-8: the file stays as it was.
+            showMessage(OwnerNone, TextSaveFailed, nullptr, deckFileName);
+            return;
+        }
     }
     if (deckSource.hashPending) {
         // The first save of a load: the bytes the load read are still in memory.

@@ -42,6 +42,7 @@ bool readFile()
 {
     // No earlier load's bytes may stand for this file's.
     deckSource.hashPending = false;
+    deckSource.originsPending = false;
     PlatformFile file = platformOpenRead(deckFileName);
     if (file == NoFile) return false;
     if (!platformStampOf(file, &deckStamp)) deckStamp = FileStamp{};
@@ -141,7 +142,11 @@ void parseDeck(bool clearHistory, PriorityFunction priorityOf, DeckParse* r)
     const char* text = deckFileLines(&deckSource.file, &length);
     deckStreamStart(&deckStream, text, length);
     r->overflowed = readSlots(&deckStream);
-    if (deckSource.file.encoding != DeckCp932) findSlotOrigins(&deckSource, lineCount);
+    // Where each read began in the file matters only to a write-back: the first save finds it.
+    if (deckSource.file.encoding != DeckCp932) {
+        deckSource.originsPending = true;
+        deckSource.originsCount = lineCount;
+    }
     if (lineCount == LineSlotCount) {
         r->outcome = DeckTooBig;
     } else {

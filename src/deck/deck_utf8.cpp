@@ -101,6 +101,13 @@ void findSlotOrigins(DeckSource* source, int count)
     for (; j <= count; ++j) source->origins[j] = SlotOrigin{rawPos, rawPos};
 }
 
+void settleSlotOrigins(DeckSource* source)
+{
+    if (!source->originsPending) return;
+    findSlotOrigins(source, source->originsCount);
+    source->originsPending = false;
+}
+
 bool writeUtf8Deck(const DeckSource* source, int count, char* out, size_t capacity, size_t* length)
 {
     Writer w{source->file.raw, out, capacity, 0, true};

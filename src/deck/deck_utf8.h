@@ -22,6 +22,8 @@ struct DeckSource {
     DeckFile file;                           // the file as the last load read it
     bool hashPending;                        // deckStamp's content hash is still to be taken
                                              // from file.raw (the whole file)
+    bool originsPending;                     // UTF-8 decks: origins are still to be found for
+    int originsCount;                        // this many reads (the load's lineCount)
     int32_t readStart[LineSlotCount + 1];    // text offset of each read, then where the next
                                              // read would begin
     SlotOrigin origins[LineSlotCount + 1];   // UTF-8 decks: where each of those begins in the file
@@ -31,6 +33,9 @@ extern DeckSource deckSource;
 
 // Fills origins[0, count] from readStart[0, count] of a UTF-8 deck whose reading succeeded.
 void findSlotOrigins(DeckSource* source, int count);
+// Finds the origins of the last load's reads, if that is still to be done. Only a write-back
+// needs them, so a load leaves them to the first save.
+void settleSlotOrigins(DeckSource* source);
 // Writes slots 0 to count - 1 of lineTable back as UTF-8 into out[0, capacity). False, with
 // nothing promised in `out`, when a changed slot holds a byte that is no CP932 character or
 // the room runs out: such a deck is not written.
