@@ -1,7 +1,8 @@
 // Deck load and save beside the plain file operations on the same bytes, in the same run:
 // the load (read, cut into cards, priorities) against open + read + close of the deck file, and
 // the save (format, atomic replacement) against a plain temporary file, write, fsync, rename.
-// The deck needs 499 reads, the most a loadable deck can need. The folder is a fresh one under
+// The deck needs 499 reads, the most a loadable deck can need; a sweep of Japanese decks in CP932
+// and UTF-8 goes from one card to the most that load. The folder is a fresh one under
 // $ZELVO_BENCH_DIR (default /tmp), so the flushes cost what they cost on that file system.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 
 #include "app/scripted/scripted_platform.h"
 #include "common/shared.h"
+#include "deck/deck_encoding.h"
 #include "deck/deck_file.h"
 #include "drill/deck_load.h"
 #include "deck/deck_stream.h"
@@ -101,6 +103,14 @@ void BM_DeckReadSlots(benchmark::State& state)
     }
 }
 
+// The clean-up of stale temporary files that each load runs first: a look at the link, then
+// the deck's folder listed once.
+void BM_StaleTempScan(benchmark::State& state)
+{
+    enterBenchFolder();
+    for (auto _ : state) platformClearStaleTempFiles("deck.txt");
+}
+
 void BM_PlainRead(benchmark::State& state)
 {
     enterBenchFolder();
@@ -167,11 +177,87 @@ void BM_PlainAtomicWrite(benchmark::State& state)
     }
 }
 
+// The sweep: Japanese decks from the smallest to the largest that loads (124 cards, two of them
+// with a question on two lines: 499 reads), each in CP932 (through the program's own table) and
+// in UTF-8, loaded beside a plain read of the very same file.
+std::string japaneseDeck(int cards, bool utf8)
+{
+    std::string text;
+    for (int c = 0; c < cards; ++c) {
+        text += "\xE5\x8D\x98\xE8\xAA\x9E" + std::to_string(c) + "\r\n";  // 単語N
+        if (c < 2) text += "\xE4\xBA\x8C\xE8\xA1\x8C\xE3\x81\xAE\xE5\x95\x8F\xE3\x81\x84\r\n";  // 二行の問い
+        text += "\xE3\x81\x93\xE3\x81\xAE\xE5\x8D\x98\xE8\xAA\x9E\xE3\x82\x92"
+                "\xE4\xBD\xBF\xE3\x81\x86\xE6\x96\x87\xE3\x82\x92\xE6\x9B\xB8\xE3\x81\x8F?\r\n";
+        text += "Write a sentence with word " + std::to_string(c) + ".\r\n";
+        for (int m = 0; m < 10; ++m) text += (c + m) % 3 ? "\xE2\x97\x8B" : "\xC3\x97";  // ○ ×
+        text += "\r\n";
+    }
+    if (utf8) return text;
+    std::string cp932(text.size() + 2, '\0');
+    Utf8ToCp932 conv;
+    utf8ToCp932Start(&conv, false);
+    size_t used = 0;
+    cp932.resize(utf8ToCp932(&conv, text.data(), text.size(), &used, &cp932[0], cp932.size()));
+    if (conv.error.status != ConvertOk || used != text.size()) std::abort();
+    return cp932;
+}
+
+// Reads a deck of the sweep needs: four for each card, two more for the two-line questions, and
+// the last read that finds nothing.
+int sweepReads(int cards) { return 4 * cards + (cards < 2 ? cards : 2) + 1; }
+
+// Writes the deck of the arguments (0 CP932, 1 UTF-8; the cards) once; returns its name.
+std::string sweepDeckFile(const benchmark::State& state)
+{
+    enterBenchFolder();
+    bool utf8 = state.range(0) != 0;
+    int cards = static_cast<int>(state.range(1));
+    std::string name = std::string(utf8 ? "ja-utf8-" : "ja-cp932-") + std::to_string(cards) + ".txt";
+    if (access(name.c_str(), F_OK) == 0) return name;
+    std::string bytes = japaneseDeck(cards, utf8);
+    FILE* file = std::fopen(name.c_str(), "wb");
+    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) std::abort();
+    std::fclose(file);
+    return name;
+}
+
+void BM_DeckLoadSweep(benchmark::State& state)
+{
+    std::string name = sweepDeckFile(state);
+    resetProgramState();
+    scripted::reset();
+    for (auto _ : state) {
+        std::snprintf(deckFileName, sizeof deckFileName, "%s", name.c_str());
+        drillState = FileChosen;
+        benchmark::DoNotOptimize(loadDeck(13));
+    }
+    int cards = static_cast<int>(state.range(1));
+    if (cardCount != cards || lineCount != sweepReads(cards) || !scripted::boxes().empty())
+        state.SkipWithError("the sweep deck did not load cleanly");
+}
+
+void BM_PlainReadSweep(benchmark::State& state)
+{
+    std::string name = sweepDeckFile(state);
+    static char buffer[1 << 16];
+    for (auto _ : state) {
+        int fd = open(name.c_str(), O_RDONLY);
+        ssize_t total = 0;
+        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) total += n;
+        close(fd);
+        benchmark::DoNotOptimize(total);
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_DeckLoad);
 BENCHMARK(BM_DeckReadSlots);
+BENCHMARK(BM_StaleTempScan);
 BENCHMARK(BM_PlainRead);
 BENCHMARK(BM_PlainReadLineScan);
 BENCHMARK(BM_DeckSave)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainAtomicWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// Arguments: 0 CP932, 1 UTF-8; the number of cards (124 is the most a deck that loads holds).
+BENCHMARK(BM_DeckLoadSweep)->ArgsProduct({{0, 1}, {1, 10, 30, 60, 100, 124}});
+BENCHMARK(BM_PlainReadSweep)->ArgsProduct({{0, 1}, {1, 10, 30, 60, 100, 124}});
