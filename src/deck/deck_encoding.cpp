@@ -27,6 +27,12 @@ constexpr Utf8Lead utf8Lead(unsigned char b)
     return {-1, 0, 0, 0};
 }
 
+// A lead byte of three bytes whose continuations may be any of 0x80-0xBF (0xE0 rules out
+// overlong forms and 0xED surrogates with narrower ranges).
+constexpr bool isPlainLead3(unsigned char b) { return b >= 0xE1 && b <= 0xEF && b != 0xED; }
+
+inline bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
 // utf8Lead of every byte, looked up once for each character of a deck.
 struct LeadTable {
     Utf8Lead of[256];
@@ -121,8 +127,7 @@ int32_t unicodeToCp932Code(uint32_t codePoint)
 {
     if (codePoint < 0x80) return static_cast<int32_t>(codePoint);
     if (codePoint > 0xFFFF) return -1;
-    uint16_t entry = encodeIndex()[codePoint];
-    return entry == 0 ? -1 : entry - 1;
+    return encodeIndex()[codePoint] - 1;
 }
 
 bool cp932CodeRoundTrips(unsigned code)
@@ -139,6 +144,20 @@ bool cp932CodeRoundTrips(unsigned code)
 
 // ---- Detection -----------------------------------------------------------------------------
 
+namespace {
+
+// The mark can only be the very first bytes; once it is whole the answer is known.
+void matchBom(EncodingScan* s, const char* bytes, size_t n)
+{
+    for (size_t k = 0; k < n && s->offset + k < Utf8BomBytes; ++k) {
+        if (s->bomMatched == static_cast<int>(s->offset + k) &&
+            static_cast<unsigned char>(bytes[k]) == static_cast<unsigned char>(Utf8Bom[s->offset + k]))
+            ++s->bomMatched;
+    }
+}
+
+}  // namespace
+
 void encodingScanStart(EncodingScan* s)
 {
     *s = EncodingScan{};
@@ -147,18 +166,20 @@ void encodingScanStart(EncodingScan* s)
 void encodingScanFeed(EncodingScan* s, const char* bytes, size_t n)
 {
     if (encodingScanDecided(s)) return;
-    // The mark can only be the very first bytes; once it is whole the answer is known.
-    for (size_t k = 0; k < n && s->offset + k < Utf8BomBytes; ++k) {
-        if (s->bomMatched == static_cast<int>(s->offset + k) &&
-            static_cast<unsigned char>(bytes[k]) == static_cast<unsigned char>(Utf8Bom[s->offset + k]))
-            ++s->bomMatched;
-    }
+    matchBom(s, bytes, n);
     if (encodingScanDecided(s)) return;
     // Only a broken sequence decides. The scan works on a copy, kept in registers.
     EncodingScan t = *s;
     size_t i = 0;
     for (; i < n; ++i) {
         unsigned char b = static_cast<unsigned char>(bytes[i]);
+        if (t.need == 0 && n - i >= 3 && isPlainLead3(b) && isContinuation(bytes[i + 1]) &&
+            isContinuation(bytes[i + 2])) {
+            // A whole character of three bytes, as kana and kanji are.
+            t.sawLong = true;
+            i += 2;
+            continue;
+        }
         if (t.need > 0) {
             if (b < t.lo || b > t.hi) {
                 t.invalid = true;
@@ -184,6 +205,19 @@ void encodingScanFeed(EncodingScan* s, const char* bytes, size_t n)
     }
     t.offset += i;
     *s = t;
+}
+
+void encodingScanFollow(EncodingScan* s, const char* bytes, size_t n, const Utf8ToCp932* conv)
+{
+    if (encodingScanDecided(s)) return;
+    matchBom(s, bytes, n);
+    if (encodingScanDecided(s)) return;
+    s->offset += n;
+    s->need = conv->need;
+    s->length = conv->length;
+    s->lo = conv->lo;
+    s->hi = conv->hi;
+    s->sawLong = conv->sawLong;
 }
 
 bool encodingScanDecided(const EncodingScan* s)
@@ -225,6 +259,27 @@ size_t utf8ToCp932(Utf8ToCp932* conv, const char* in, size_t inLen, size_t* used
     size_t i = 0, w = 0;
     while (i < inLen && c.error.status == ConvertOk && outCap - w >= Cp932CharMax) {
         unsigned char b = static_cast<unsigned char>(in[i]);
+        if (c.need == 0 && inLen - i >= 3 && isPlainLead3(b) && isContinuation(in[i + 1]) &&
+            isContinuation(in[i + 2])) {
+            // A whole character of three bytes that converts goes in one step; anything else
+            // (the mark, a character CP932 cannot hold) takes the byte-by-byte way below.
+            uint32_t u = (b & 0x0Fu) << 12 | (static_cast<unsigned char>(in[i + 1]) & 0x3Fu) << 6 |
+                         (static_cast<unsigned char>(in[i + 2]) & 0x3Fu);
+            int32_t code = u == 0xFEFF ? -1 : unicodeToCp932Code(u);
+            if (code >= 0) {
+                if (code > 0xFF) out[w++] = static_cast<char>(code >> 8);
+                out[w++] = static_cast<char>(code);
+                c.start = c.offset;
+                c.codePoint = u;
+                c.length = 3;
+                c.sawLong = true;
+                c.lo = 0x80;
+                c.hi = 0xBF;
+                i += 3;
+                c.offset += 3;
+                continue;
+            }
+        }
         if (c.need == 0) {
             if (b < 0x80) {
                 out[w++] = static_cast<char>(b);
@@ -254,6 +309,7 @@ size_t utf8ToCp932(Utf8ToCp932* conv, const char* in, size_t inLen, size_t* used
             c.hi = 0xBF;
             ++c.length;
             if (--c.need == 0) {
+                if (c.length >= 3) c.sawLong = true;
                 if (c.dropBom && c.start == 0 && c.codePoint == 0xFEFF) {
                     // the mark gives nothing
                 } else {

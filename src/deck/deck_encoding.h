@@ -27,6 +27,8 @@ constexpr int Utf8BomBytes = 3;
 
 // ---- Detection -----------------------------------------------------------------------------
 
+struct Utf8ToCp932;
+
 struct EncodingScan {
     uint64_t offset;     // bytes fed so far
     int bomMatched;      // leading bytes that matched the byte-order mark
@@ -43,6 +45,10 @@ void encodingScanStart(EncodingScan* scan);
 void encodingScanFeed(EncodingScan* scan, const char* bytes, size_t n);
 // True once more bytes cannot change the answer (a mark was seen, or UTF-8 broke).
 bool encodingScanDecided(const EncodingScan* scan);
+// Feeds the next `n` bytes, which the converter `conv` has just taken whole without an error:
+// it reads UTF-8 by the same rules, so the scan's state follows from the converter's, with no
+// second look at each byte. `conv` must have converted every byte fed so far.
+void encodingScanFollow(EncodingScan* scan, const char* bytes, size_t n, const Utf8ToCp932* conv);
 // The encoding, once every byte of the file was fed (or the scan is decided).
 DeckEncoding encodingScanResult(const EncodingScan* scan);
 // The encoding of a whole file held in memory.
@@ -75,6 +81,7 @@ struct Utf8ToCp932 {
     int length;               // bytes of the sequence so far
     unsigned char lo, hi;     // range of the next continuation byte
     bool dropBom;             // drop a byte-order mark at offset 0
+    bool sawLong;             // a sequence of three or four bytes was taken whole
 };
 
 // `dropBom`: a byte-order mark at the very start is taken and gives nothing.

@@ -16,10 +16,18 @@ void take(DeckFile* f, const char* bytes, int n, char* out, int* outLength)
 {
     size_t length = static_cast<size_t>(n);
     if (std::memchr(bytes, '\0', length)) f->sawNul = true;
-    if (!encodingScanDecided(&f->scan)) encodingScanFeed(&f->scan, bytes, length);
-    if (!mayBeUtf8(f) || f->toCp932.error.status != ConvertOk) return;
-    size_t used = 0;
-    *outLength += static_cast<int>(utf8ToCp932(&f->toCp932, bytes, length, &used, out, length + 2));
+    bool scanning = !encodingScanDecided(&f->scan);
+    if (mayBeUtf8(f) && f->toCp932.error.status == ConvertOk) {
+        size_t used = 0;
+        *outLength += static_cast<int>(utf8ToCp932(&f->toCp932, bytes, length, &used, out, length + 2));
+        // Bytes the converter took without an error are valid UTF-8: the scan need not look
+        // at them again. Where it stopped, the scan reads the bytes itself.
+        if (scanning && f->toCp932.error.status == ConvertOk && used == length) {
+            encodingScanFollow(&f->scan, bytes, length, &f->toCp932);
+            scanning = false;
+        }
+    }
+    if (scanning) encodingScanFeed(&f->scan, bytes, length);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -154,6 +155,25 @@ TEST(DeckEncodingDetection, TakesUtf8OnlyWithAMarkOrALongValidSequence)
         encodingScanStart(&scan);
         for (char b : c.bytes) encodingScanFeed(&scan, &b, 1);
         EXPECT_EQ(encodingScanResult(&scan), c.want) << c.name << ", byte by byte";
+        // As a load reads the file: the scan follows the converter while it takes every byte,
+        // and reads the bytes itself from where the converter stops.
+        for (size_t chunk : {1, 2, 3}) {
+            encodingScanStart(&scan);
+            Utf8ToCp932 conv;
+            utf8ToCp932Start(&conv, true);
+            for (size_t at = 0; at < c.bytes.size(); at += chunk) {
+                size_t n = std::min(chunk, c.bytes.size() - at), used = 0;
+                char out[8];
+                bool converted = false;
+                if (conv.error.status == ConvertOk) {
+                    utf8ToCp932(&conv, c.bytes.data() + at, n, &used, out, sizeof out);
+                    converted = conv.error.status == ConvertOk && used == n;
+                }
+                if (converted) encodingScanFollow(&scan, c.bytes.data() + at, n, &conv);
+                else encodingScanFeed(&scan, c.bytes.data() + at, n);
+            }
+            EXPECT_EQ(encodingScanResult(&scan), c.want) << c.name << ", following in " << chunk;
+        }
     }
 }
 
