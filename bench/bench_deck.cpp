@@ -144,6 +144,9 @@ void BM_PlainReadLineScan(benchmark::State& state)
     }
 }
 
+// The save of the loaded deck: with state.range(0) unset the deck is saved as it was read,
+// which writes nothing; with it set, the first mark of the first card changes between ○ and ×
+// before each save, so that every save replaces the file.
 void BM_DeckSave(benchmark::State& state)
 {
     enterBenchFolder();
@@ -152,7 +155,12 @@ void BM_DeckSave(benchmark::State& state)
     startLoad();
     if (loadDeck(13) != LoadDone) state.SkipWithError("the bench deck did not load");
     drillState = Question;
-    for (auto _ : state) saveDeck();
+    char* mark = lineTable[cardTable[0].historyLine];
+    bool changeMark = state.range(0) != 0;
+    for (auto _ : state) {
+        if (changeMark) mark[1] = mark[1] == '\x7e' ? '\x9b' : '\x7e';
+        saveDeck();
+    }
     if (!scripted::boxes().empty()) state.SkipWithError("a save failed");
 }
 
@@ -256,7 +264,7 @@ BENCHMARK(BM_DeckReadSlots);
 BENCHMARK(BM_StaleTempScan);
 BENCHMARK(BM_PlainRead);
 BENCHMARK(BM_PlainReadLineScan);
-BENCHMARK(BM_DeckSave)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeckSave)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainAtomicWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // Arguments: 0 CP932, 1 UTF-8; the number of cards (124 is the most a deck that loads holds).
 BENCHMARK(BM_DeckLoadSweep)->ArgsProduct({{0, 1}, {1, 10, 30, 60, 100, 124}});
