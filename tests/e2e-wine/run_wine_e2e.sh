@@ -25,7 +25,9 @@
 #      on that saved deck, and the close, leave both files as they were (inode and
 #      modification time). Wine's own profile service also leaves a key that holds the text
 #      alone, so here the check holds the program to no other write of ini.ini; on Windows it
-#      also holds its own comparison.
+#      also holds its own comparison;
+#  13. the Linux program's lock and the Windows program's lock see each other: each is refused
+#      the deck while the other holds it (run when ZELVO_REPLAY names zelvo-replay).
 # Usage: run_wine_e2e.sh ZELVO_EXE WORK_FOLDER [PROBE_EXE]    (exit 77: skipped)
 # PROBE_EXE is zelvo-probe.exe beside ZELVO_EXE unless given.
 set -uo pipefail
@@ -522,6 +524,59 @@ no_needless_write() {
     || fail "the automatic mode rewrote: deck $deck -> $(identity "$folder/deck.txt"), ini.ini $ini -> $(identity "$folder/ini.ini")"
 }
 
+# A byte-range lock is held on file $1 (the one Wine takes for the Windows program's LockFileEx;
+# the Linux program's shows there too).
+range_locked() {
+  local inode; inode=$(stat -c %i "$1" 2>/dev/null) || return 1
+  awk -v inode="$inode" '$2 ~ /^(POSIX|OFDLCK)$/ { n = split($6, id, ":"); if (id[n] == inode) found = 1 }
+    END { exit !found }' /proc/locks
+}
+
+# zelvo-replay, the Linux program's core on its scripted back-end, holds the deck first, then
+# tries it while zelvo.exe holds it.
+deck_in_use_across() {
+  local replay=${ZELVO_REPLAY:-} folder="$runs/lock-across" error=$'\xe3\x82\xa8\xe3\x83\xa9\xe3\x83\xbc'
+  local in_use=$'\x83\x45\x83\x42\x83\x93\x83\x68\x83\x45\x82\xc5\x8e\x67\x97\x70\x92\x86\x82\xc5\x82\xb7: deck.txt"'
+  if [ -z "$replay" ] || [ ! -x "$replay" ]; then echo "note: ZELVO_REPLAY not set, the Linux and Windows locks are not checked together"; return; fi
+  mkdir -p "$folder"
+  write_deck "$folder/deck.txt"
+  printf '[PrivateProfile]\r\nFileNumber=0\r\nWait=600000\r\nWaitAuto=2000\r\n' >"$folder/ini.ini"
+  coproc linux_program { cd "$folder" && exec "$replay"; }
+  local linux=$linux_program_PID
+  printf 'key 13\nkey 13\nstate\n' >&"${linux_program[1]}"
+  local line held=
+  while read -r -t 30 line <&"${linux_program[0]}"; do
+    case $line in "state Question"*) held=1; break ;; esac
+  done
+  [ -n "$held" ] || { fail "the Linux program did not load the deck"; kill "$linux" 2>/dev/null; return; }
+  start_program "$folder"
+  wait_for 90 has_window Zelvo || { fail "no window within 90 s"; kill "$pid" "$linux" 2>/dev/null; return; }
+  keys_to Zelvo Return
+  wait_for 10 has_window deck.txt || { fail "the deck was not chosen"; kill "$pid" "$linux" 2>/dev/null; return; }
+  keys_to deck.txt Return
+  if wait_for 10 has_window "$error"; then pass "a deck the Linux program holds is refused under Wine"
+  else fail "the Windows program took a deck the Linux program holds"; fi
+  keys_to "$error" Return
+  wait_for 10 no_window "$error" || fail "the box stayed open"
+  printf 'close\n' >&"${linux_program[1]}"
+  wait_for 30 eval '! kill -0 "$linux" 2>/dev/null' || { fail "the Linux program did not close"; kill "$linux" 2>/dev/null; }
+  wait "$linux" 2>/dev/null
+
+  keys_to deck.txt Return Return   # the Linux program is gone: choose and load
+  if wait_for 10 range_locked "$folder/.deck.txt.lock"; then
+    cp "$folder/deck.txt" "$runs/across-before"
+    local out; out=$(cd "$folder" && printf 'key 13\nkey 13\nclose\n' | timeout 60 "$replay")
+    if grep -aqF "$in_use" <<<"$out"; then pass "a deck the Windows program holds is refused on Linux"
+    else fail "the Linux program took a deck the Windows program holds"; fi
+    cmp -s "$folder/deck.txt" "$runs/across-before" && pass "the Linux program's refused load left the deck untouched" \
+      || fail "the Linux program's refused load changed the deck"
+  else
+    fail "the Windows program did not take the deck once the Linux program was gone"
+  fi
+  keys_to deck.txt alt+F4
+  program_exit 30
+}
+
 start_display || { echo "SKIP: no X display could be started"; exit 77; }
 prepare_prefix || { fail "the Wine prefix could not be made"; exit 1; }
 first_start
@@ -530,6 +585,7 @@ close_in_question
 close_during_box
 dot_named_deck
 deck_in_use
+deck_in_use_across
 end_session
 utf8_deck
 cp932_table

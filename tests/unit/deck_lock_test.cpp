@@ -1,6 +1,6 @@
 // The deck lock of the POSIX file services: where its file lies, what counts as "in use", and
 // that it outlives the save's replacement of the deck. The other holder here is a second open of
-// the lock file in this process, which flock treats like any other holder.
+// the lock file in this process, which flock and open-file byte locks treat like any other holder.
 #include "deck_fixture.h"
 
 #include <fcntl.h>
@@ -30,6 +30,21 @@ protected:
         return false;
     }
 
+    // Locks the first byte of `lockFile`, as the Windows program under Wine and file servers do;
+    // false when it is held already.
+    bool holdFirstByteElsewhere(const std::string& lockFile)
+    {
+        release();
+        other = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        struct flock range = {};
+        range.l_type = F_WRLCK;
+        range.l_whence = SEEK_SET;
+        range.l_len = 1;
+        if (other >= 0 && fcntl(other, F_OFD_SETLK, &range) == 0) return true;
+        release();
+        return false;
+    }
+
     void release()
     {
         if (other >= 0) close(other);
@@ -55,9 +70,11 @@ TEST_F(DeckLock, IsHeldOnAnEmptyFileBesideTheDeckUntilGivenUpAndTheFileStays)
     ASSERT_EQ(platformLockDeck("a.txt"), DeckLocked);
     EXPECT_EQ(readFile(".a.txt.lock"), "");
     EXPECT_FALSE(holdElsewhere(".a.txt.lock"));
+    EXPECT_FALSE(holdFirstByteElsewhere(".a.txt.lock"));
 
     platformUnlockDeck();
     EXPECT_TRUE(holdElsewhere(".a.txt.lock"));
+    EXPECT_TRUE(holdFirstByteElsewhere(".a.txt.lock"));
     release();
     EXPECT_TRUE(std::filesystem::is_regular_file(".a.txt.lock")) << "the lock file is never deleted";
 }
@@ -74,6 +91,7 @@ TEST_F(DeckLock, OutlivesTheSavesReplacementAndEveryCloseOfTheDeck)
     ASSERT_EQ(platformReplaceFile("a.txt", "new\n", 4, nullptr, nullptr), ReplaceDone);
     EXPECT_EQ(readFile("a.txt"), "new\n");
     EXPECT_FALSE(holdElsewhere(".a.txt.lock"));
+    EXPECT_FALSE(holdFirstByteElsewhere(".a.txt.lock"));
 }
 
 TEST_F(DeckLock, OnlyAnotherHolderMeansInUse)
@@ -85,6 +103,32 @@ TEST_F(DeckLock, OnlyAnotherHolderMeansInUse)
     EXPECT_EQ(openDescriptors(), before) << "a refused lock leaves no descriptor open";
     release();
     EXPECT_EQ(platformLockDeck("a.txt"), DeckLocked);
+}
+
+// The Windows program under Wine, or a file server for a Windows client, locks the lock file's
+// first byte. Refused that byte, the load lets go of its flock as well.
+TEST_F(DeckLock, AHolderOfTheFirstByteMeansInUseToo)
+{
+    writeFile("a.txt", "deck");
+    ASSERT_TRUE(holdFirstByteElsewhere(".a.txt.lock"));
+    int before = openDescriptors();
+    EXPECT_EQ(platformLockDeck("a.txt"), DeckInUse);
+    EXPECT_EQ(openDescriptors(), before);
+    int probe = open(".a.txt.lock", O_RDONLY | O_CLOEXEC);
+    EXPECT_EQ(flock(probe, LOCK_EX | LOCK_NB), 0) << "the refused load kept its flock";
+    close(probe);
+}
+
+// Where the system has no byte locks of an open file, the flock alone still locks the deck.
+TEST_F(DeckLock, WithoutByteLocksTheFlockAloneLocks)
+{
+    writeFile("a.txt", "deck");
+    posixIo.lockRange = [](int, int, struct flock*) {
+        errno = EINVAL;
+        return -1;
+    };
+    EXPECT_EQ(platformLockDeck("a.txt"), DeckLocked);
+    EXPECT_FALSE(holdElsewhere(".a.txt.lock"));
 }
 
 // Each load takes the lock afresh: its own earlier lock is never in its way, and the lock of the
@@ -173,6 +217,7 @@ TEST_F(DeckLock, ALockFileTheUserMayOnlyReadStillLocks)
     EXPECT_EQ(platformLockDeck("a.txt"), DeckLocked);
     resetPosixIo();
     EXPECT_FALSE(holdElsewhere(".a.txt.lock"));
+    EXPECT_FALSE(holdFirstByteElsewhere(".a.txt.lock")) << "a read lock still bars an exclusive one";
 }
 
 }  // namespace

@@ -21,10 +21,11 @@
 namespace {
 
 int realOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int realLockRange(int fd, int command, struct flock* range) { return ::fcntl(fd, command, range); }
 
 constexpr PosixIo RealIo = {realOpen, ::read, ::write, ::fsync, ::rename, ::unlink,
                             ::fstat, ::stat, ::fchmod, ::fchown, ::close, ::access, ::lstat,
-                            ::flock};
+                            ::flock, realLockRange};
 
 constexpr int PathCapacity = 4096;
 

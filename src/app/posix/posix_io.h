@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <sys/types.h>
 
 struct PosixIo {
@@ -22,6 +23,7 @@ struct PosixIo {
     int (*access)(const char* path, int mode);
     int (*lstat)(const char* path, struct stat* info);
     int (*flock)(int fd, int operation);
+    int (*lockRange)(int fd, int command, struct flock* range);  // fcntl with a struct flock
 };
 
 // The table in use; starts as the real system calls.
