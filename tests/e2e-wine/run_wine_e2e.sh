@@ -27,7 +27,9 @@
 #      alone, so here the check holds the program to no other write of ini.ini; on Windows it
 #      also holds its own comparison;
 #  13. the Linux program's lock and the Windows program's lock see each other: each is refused
-#      the deck while the other holds it (run when ZELVO_REPLAY names zelvo-replay).
+#      the deck while the other holds it (run when ZELVO_REPLAY names zelvo-replay);
+#  14. a deck rewritten in place during a lesson, same size, its time put back: the save is
+#      refused with a box and the edit stays.
 # Usage: run_wine_e2e.sh ZELVO_EXE WORK_FOLDER [PROBE_EXE]    (exit 77: skipped)
 # PROBE_EXE is zelvo-probe.exe beside ZELVO_EXE unless given.
 set -uo pipefail
@@ -398,6 +400,44 @@ deck_in_use() {
     || fail "the second program's answer is not in the deck"
 }
 
+# Another program rewrites the deck in place during a lesson, with the same size and its
+# modification time put back: the change time gives it away, the save is refused with a box
+# and the edit stays. The edit leaves a valid deck, so an edit that came before the load would
+# be drilled and saved, not refused.
+edit_in_place() {
+  local folder="$runs/in-place"
+  mkdir -p "$folder"
+  write_deck "$folder/deck.txt"
+  printf '[PrivateProfile]\r\nFileNumber=0\r\nWait=600000\r\nWaitAuto=2000\r\n' >"$folder/ini.ini"
+  LC_ALL=C sed 's/^To lend\.$/To loan./' "$folder/deck.txt" >"$runs/edited"
+  [ "$(stat -c %s "$runs/edited")" = "$(stat -c %s "$folder/deck.txt")" ] && ! cmp -s "$runs/edited" "$folder/deck.txt" \
+    || { fail "the in-place edit is not of the same size"; return; }
+  start_program "$folder"
+  wait_for 90 has_window Zelvo || { fail "no main window within 90 s"; kill "$pid" 2>/dev/null; return; }
+  keys_to Zelvo Return
+  wait_for 10 has_window deck.txt || { fail "deck not chosen"; kill "$pid" 2>/dev/null; return; }
+  keys_to deck.txt Return   # load: the lock is taken just before the deck is read
+  wait_for 10 range_locked "$folder/.deck.txt.lock" || { fail "the deck was not loaded"; kill "$pid" 2>/dev/null; return; }
+  keys_to deck.txt x        # a wrong answer, after the load
+  sleep 0.5
+  local time; time=$(stat -c %y "$folder/deck.txt")
+  dd if="$runs/edited" of="$folder/deck.txt" conv=notrunc status=none
+  touch -d "$time" "$folder/deck.txt"
+  [ "$(stat -c %y "$folder/deck.txt")" = "$time" ] || fail "the modification time was not put back"
+  keys_to deck.txt alt+F4
+  if wait_for 10 has_window Error; then
+    pass "the save after an in-place edit is refused with a box"
+    keys_to Error Return
+  else
+    fail "no box for the deck edited in place"
+  fi
+  program_exit 30
+  [ "$code" = 0 ] || fail "exit code $code after the refused save"
+  cmp -s "$folder/deck.txt" "$runs/edited" && pass "the edit made in place stays" \
+    || fail "the deck edited in place was overwritten"
+  ls -A "$folder" | grep -q '\.tmp$' && fail "the refused save left a temporary file" || true
+}
+
 # The session ends during a lesson (a logout): WM_ENDSESSION saves the answer given so far, and
 # the destruction of the window that follows does not save a second time.
 end_session() {
@@ -590,5 +630,6 @@ end_session
 utf8_deck
 cp932_table
 no_needless_write
+edit_in_place
 [ $failures -eq 0 ] && echo "all Wine end-to-end checks passed" || echo "$failures check(s) failed"
 [ $failures -eq 0 ]
