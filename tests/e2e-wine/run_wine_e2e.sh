@@ -106,17 +106,32 @@ start_display() {
   local number="$runs/display"
   Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$number" >/dev/null 2>&1 &
   xvfb_pid=$!
-  wait_for 10 test -s "$number" || { kill "$xvfb_pid" 2>/dev/null; xvfb_pid=""; return 1; }
+  wait_for 60 test -s "$number" || { kill "$xvfb_pid" 2>/dev/null; xvfb_pid=""; return 1; }
   export DISPLAY=":$(cat "$number")"
-  wait_for 10 xdotool getdisplaygeometry >/dev/null 2>&1
+  wait_for 60 xdotool getdisplaygeometry >/dev/null 2>&1
 }
 
-# The prefix lives in the build folder and is made once. The program's Japanese font names are
-# mapped to the IPA fonts, and the dialog fonts link to them, so Japanese text shows.
+# The prefix lives in the build folder and is made once; a mark written after its making ended
+# tells a made prefix from one whose making was cut short (the registry files appear only when
+# the server ends, so their presence says nothing), which is made afresh. The first start of
+# Wine is slow, and much slower on a busy machine: its waits are long, though each ends as soon
+# as its step does. The program's Japanese font names are mapped to the IPA fonts, and the
+# dialog fonts link to them, so Japanese text shows.
 prepare_prefix() {
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  local made="$WINEPREFIX/.zelvo-prefix-made"
+  if [ ! -f "$made" ]; then
+    [ -n "$wineserver" ] && "$wineserver" -k >/dev/null 2>&1
+    rm -rf "$WINEPREFIX"
     echo "creating the Wine prefix (first start is slow)"
-    timeout 300 "$wine" wineboot -i >/dev/null 2>&1 || { echo "wineboot failed"; return 1; }
+    local started=$SECONDS
+    timeout 600 "$wine" wineboot -i >/dev/null 2>&1 </dev/null \
+      || { echo "wineboot failed or took more than 600 s"; return 1; }
+    if [ -n "$wineserver" ]; then
+      timeout 300 "$wineserver" -w || { echo "the Wine server did not end within 300 s of wineboot"; return 1; }
+    fi
+    [ -f "$WINEPREFIX/system.reg" ] || { echo "wineboot left no registry"; return 1; }
+    touch "$made"
+    echo "the Wine prefix was made in $((SECONDS - started)) s"
   fi
   local reg="$work/fonts.reg"
   {
@@ -130,8 +145,9 @@ prepare_prefix() {
         "$(printf 'ipag.ttf,IPAGothic\0\0' | iconv -f UTF-8 -t UTF-16LE | od -An -tx1 | tr -s ' \n' ',' | sed 's/^,//;s/,$//')"
     done
   } | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$reg"
-  (cd "$work" && timeout 120 "$wine" regedit /S "$(basename "$reg")" >/dev/null 2>&1 <&-) || true
-  [ -n "$wineserver" ] && timeout 60 "$wineserver" -w
+  (cd "$work" && timeout 300 "$wine" regedit /S "$(basename "$reg")" >/dev/null 2>&1 <&-) \
+    || echo "note: the font settings could not be written; Japanese text may not show"
+  [ -n "$wineserver" ] && timeout 300 "$wineserver" -w
   return 0
 }
 
@@ -187,7 +203,11 @@ first_start() {
   write_deck "$folder/deck.txt"
   cp "$folder/deck.txt" "$runs/deck.orig"
   start_program "$folder"
-  wait_for 90 has_window Zelvo || { fail "no main window within 90 s"; kill "$pid" 2>/dev/null; return; }
+  # The first program of a run starts the Wine server and its services, and after a new prefix
+  # fills the font cache.
+  local started=$SECONDS
+  wait_for 300 has_window Zelvo || { fail "no main window within 300 s"; kill "$pid" 2>/dev/null; return; }
+  echo "the first window showed after $((SECONDS - started)) s"
   pass "main window titled Zelvo"
   [ -f "$folder/ini.ini" ] && check_defaults "$folder/ini.ini" || fail "no ini.ini"
   keys_to Zelvo alt+F4
