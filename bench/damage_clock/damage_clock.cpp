@@ -19,9 +19,10 @@
 // Options: --card X,Y,W,H  --answer X,Y,W,H  --highlight RRGGBB  --background RRGGBB
 //          --reveals N  --exposes N  --keys N  --samples N,N,...  --wheel FROM
 //
-// The server's own background fill at the map (damage within 1.5 ms of the map) is left out;
-// at an uncovering, the damage the server reports before it answers the request that follows
-// the unmap is its own fill, not the program's repaint.
+// The server's own background fill at the map (damage within 1.5 ms of the map) is left out.
+// An uncovering is timed to the first damage after the unmap: the server fills nothing there in
+// a window without a background of its own, as FLTK's are (it reports no damage before it
+// answers the next request); in a window with one, that fill would be counted.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -45,6 +46,8 @@
 namespace {
 
 constexpr long long MapFillNs = 1500000;       // the server's fill right after a map
+constexpr long long LoneFillNs = 1000000000;   // no drawing after it: that was no fill
+constexpr long long PollSliceNs = 10000000;
 constexpr long long WaitLimitNs = 20000000000; // a drawing that never comes
 constexpr long long SettleNs = 20000000;       // quiet time after the cover is mapped
 constexpr long long DrillStepLimitNs = 1000000000;
@@ -207,8 +210,21 @@ void showFirstCard(const Options& options, long long* shownNs, long long* cardNs
 {
     long long mappedAt = 0;
     const long long started = startProgram(options.program, &mappedAt);
-    const long long shown = awaitDamage(mappedAt + WaitLimitNs, [&](long long at) { return at - mappedAt > MapFillNs; });
-    if (!shown) fail("nothing was drawn after the map");
+    // A damage this close to the map may be the server's fill; but when this clock was slow to
+    // read the map, the program's own first drawing comes in the same read. So a damage that
+    // was left out, with nothing after it for a second, was the program's.
+    long long shown = 0, leftOut = 0;
+    const auto afterFill = [&](long long at) {
+        if (at - mappedAt > MapFillNs) return true;
+        leftOut = at;
+        return false;
+    };
+    while (!shown) {
+        const long long now = nowNs();
+        if (leftOut && now - leftOut > LoneFillNs) shown = leftOut;
+        else if (now >= mappedAt + WaitLimitNs) fail("nothing was drawn after the map");
+        else shown = awaitDamage(std::min(now + PollSliceNs, mappedAt + WaitLimitNs), afterFill);
+    }
     XSetInputFocus(display, target, RevertToPointerRoot, CurrentTime);
     pressKey(XK_Return);
     pressKey(XK_Return);
