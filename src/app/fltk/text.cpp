@@ -6,9 +6,11 @@
 //   [x] platformBeginPaint, EndPaint: nothing to do (FLTK paints inside the window's draw())
 //   [x] platformClientSize, DrawText, DrawBar: the bar is the text drawn in its own colour
 #define FL_INTERNALS  // FLTK's x.H then declares fl_xftfont, the Xft font of the current font
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
@@ -27,6 +29,7 @@ using fltkapp::ui;
 namespace {
 
 const char Ellipsis[] = "...";
+std::vector<XftCharSpec> heavyCells;  // the places of a heavy run's characters, kept between paints
 constexpr uint32_t ReplacementCharacter = 0xFFFD;  // for a byte that starts no CP932 character
 
 // FLTK keeps the pointer it is given: the name lives for the whole run.
@@ -149,7 +152,7 @@ XftDraw* viewDraw()
 }
 
 // Draws one line opaque at left, top; `width` is its advance in the regular face. The heavy face
-// is drawn character by character on the regular cells: a synthesized bold advances wider, and
+// is placed character by character on the regular cells: a synthesized bold advances wider, and
 // the keyword must take exactly the cells that the layout gave it.
 void drawLine(const std::string& utf8, int width, int left, int top, int right, int cellHeight,
               bool heavy, Color textColor, Color backColor)
@@ -177,13 +180,20 @@ void drawLine(const std::string& utf8, int width, int left, int top, int right, 
         XftDrawStringUtf8(draw, &colour, face, left, baseline, bytes, static_cast<int>(shown->size()));
         return;
     }
+    // The heavy run goes out in one request too, each character placed on its regular cell.
+    heavyCells.clear();
     int x = left;
     for (size_t at = 0; at < shown->size();) {
         const size_t step = characterLength(*shown, at);
-        XftDrawStringUtf8(draw, &colour, face, x, baseline, bytes + at, static_cast<int>(step));
+        FcChar32 character = 0;
+        if (x > SHRT_MAX || baseline > SHRT_MAX || baseline < SHRT_MIN) break;  // past any window
+        if (FcUtf8ToUcs4(bytes + at, &character, static_cast<int>(step)) > 0)
+            heavyCells.push_back({character, static_cast<short>(x), static_cast<short>(baseline)});
         x += advanceOf(regular, shown->data() + at, step);
         at += step;
     }
+    if (!heavyCells.empty())
+        XftDrawCharSpec(draw, &colour, face, heavyCells.data(), static_cast<int>(heavyCells.size()));
 }
 
 // One weight of the card face at `size` pixels, asked of Xft as FLTK asks for its own fonts.
