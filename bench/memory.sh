@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Peak resident memory (VmHWM) of the Linux program over a long drill, beside the bare FLTK
-# window, on one Xvfb with the fonts the machine has. damage_clock starts each program, brings
+# window, on one Xvfb with only the fonts that scripts/install-deps.sh brings (IPAGothic, and
+# DejaVu through fontconfig's own dependency), whatever else the machine has: fontconfig's cache
+# of every installed face is mapped into each program. damage_clock starts each program, brings
 # up the first card and sends drill keys (Space and Z in turn: the answer, then the next card,
 # and through the chooser again at each lesson's end), each once the repaint of the one before
 # is on the screen, and reads VmHWM after 30 keys and after the last. The deck holds thirty
@@ -13,7 +15,23 @@ set -euo pipefail
 build=$(cd "$1" && pwd) keys=${2:-1000}
 . "$(dirname "$0")/xvfb-session.sh"
 
-mkdir "$work/decks"
+# A private fontconfig setup over links to those fonts, its cache made once before the runs.
+mkdir "$work/decks" "$work/fonts"
+dpkg-query -L fonts-ipafont-gothic fonts-dejavu-core | grep -E '\.(ttf|otf)$' |
+  while read -r face; do [ -f "$face" ] && ln -s "$face" "$work/fonts/"; done
+cat >"$work/fonts.conf" <<EOF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>$work/fonts</dir>
+  <cachedir>$work/font-cache</cachedir>
+  <include ignore_missing="yes">/etc/fonts/conf.d</include>
+</fontconfig>
+EOF
+export FONTCONFIG_FILE="$work/fonts.conf"
+fc-cache "$work/fonts"
+echo "fonts: $(fc-list : family | sort | paste -sd '|' | sed 's/|/; /g')"
+
 # Thirty cards: "@" and a two-kanji keyword, eight question lines (the keyword inside the
 # first, the eighth ending the sentence), six answer lines (the last ending it), an empty
 # history line; 24 kanji to a line, CP932 with CR LF.
