@@ -5,7 +5,9 @@
 # of every installed face is mapped into each program. damage_clock starts each program, brings
 # up the first card and sends drill keys (Space and Z in turn: the answer, then the next card,
 # and through the chooser again at each lesson's end), each once the repaint of the one before
-# is on the screen, and reads VmHWM after 30 keys and after the last. The deck holds thirty
+# is on the screen, and reads VmHWM after 30 keys and after the last; beside it, the largest
+# resident size counted page by page (smaps_rollup) after each repaint so far, since VmHWM is no
+# exact peak: it has read below that count, and lower after more keys. The deck holds thirty
 # cards of fourteen lines each, written with the first-level kanji in turn, so every paint
 # brings glyphs the font caches have not seen. One run for each font size, and one run that
 # turns the wheel after every key, walking the size between 1 and 99; the bare window (its own
@@ -60,7 +62,7 @@ settings() {
   printf '[PrivateProfile]\r\nFileNumber=0\r\nWait=60000\r\nWaitAuto=2000\r\nResultLength=10\r\nFontSize=%d\r\n[Font]\r\nred=255\r\ngreen=255\r\nblue=255\r\n[Background]\r\nred=128\r\ngreen=128\r\nblue=128\r\n[Highlight]\r\nred=255\r\ngreen=0\r\nblue=0\r\n' "$1"
 }
 
-# One run: prints "after-30 after-last" in KiB. The first card is found by its red keyword
+# One run: prints "after-30 after-last" in KiB, VmHWM then the sampled peak. The first card is found by its red keyword
 # bar on row 1, wherever the size puts that row.
 measure() {
   local size=$1 wheel=$2; shift 2
@@ -70,11 +72,16 @@ measure() {
   [ "$(basename "$1")" = bare_window ] && card=5,25,300,20  # its own card, at size 20
   (cd "$work/decks" && "$build/bench/damage_clock" drill --card "$card" --highlight FF0000 \
       --keys "$keys" --samples "30,$keys" ${wheel:+--wheel "$size"} -- "$@") |
-    awk '{v[NR] = $3} END {print v[1], v[2]}'
+    awk '$1 == "hwm-kib" {h[++n] = $3} $1 == "rss-peak-kib" {r[++m] = $3}
+      END {print h[1], h[2], r[1], r[2]}'
 }
 
-growth() { echo "$1 $(( ${1#* } - ${1% *} ))"; }
-echo "VmHWM in KiB: after 30 keys, after $keys keys, growth"
+growth() {
+  local v=($1)
+  echo "${v[0]} ${v[1]} $((v[1] - v[0]))  ${v[2]} ${v[3]} $((v[3] - v[2]))"
+}
+echo "KiB after 30 keys, after $keys keys, growth: VmHWM; then the same for the largest resident"
+echo "size counted page by page after each repaint"
 echo "bare window (size 20): $(growth "$(measure 20 "" "$build/bench/bare_window")")"
 for run in 1 20 99 255 wheel; do
   if [ "$run" = wheel ]; then

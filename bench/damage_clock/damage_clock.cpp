@@ -13,8 +13,9 @@
 //   damage_clock drill [options] -- PROGRAM [ARG...]
 //     after the first card, --keys drill keys, Space and Z in turn, each sent once the repaint
 //     of the one before is on the screen (or a second has passed); with --wheel each key is
-//     followed by a wheel step that walks the font size between 1 and 99. Prints
-//     "hwm-kib KEYS KIB" after the keys counted in --samples (the process's peak resident size).
+//     followed by a wheel step that walks the font size between 1 and 99. Prints, after the keys
+//     counted in --samples, "hwm-kib KEYS KIB" (the process's VmHWM) and "rss-peak-kib KEYS KIB"
+//     (the largest resident size counted page by page after each repaint so far).
 //
 // Options: --card X,Y,W,H  --answer X,Y,W,H  --highlight RRGGBB  --background RRGGBB
 //          --reveals N  --exposes N  --keys N  --samples N,N,...  --wheel FROM
@@ -297,19 +298,26 @@ void runPaint(const Options& options)
     printMedian("expose-us", exposes, 1e3);
 }
 
-long long peakResidentKib()
+// The value in KiB of the line of /proc/CHILD/`file` that starts with `field`, or -1.
+long long procKib(const char* file, const char* field)
 {
     char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(child));
-    std::FILE* status = std::fopen(path, "r");
-    if (!status) return -1;
+    std::snprintf(path, sizeof path, "/proc/%d/%s", static_cast<int>(child), file);
+    std::FILE* stream = std::fopen(path, "r");
+    if (!stream) return -1;
     char line[256];
     long long kib = -1;
-    while (std::fgets(line, sizeof line, status))
-        if (std::sscanf(line, "VmHWM: %lld", &kib) == 1) break;
-    std::fclose(status);
+    const size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, stream))
+        if (std::strncmp(line, field, length) == 0 && std::sscanf(line + length, "%lld", &kib) == 1) break;
+    std::fclose(stream);
     return kib;
 }
+
+// The kernel's high-water mark, which is no exact peak (it has read lower later).
+long long peakResidentKib() { return procKib("status", "VmHWM:"); }
+// The resident size counted page by page at this moment.
+long long residentKib() { return procKib("smaps_rollup", "Rss:"); }
 
 // Sends one input and waits for the repaint it causes (a state that draws nothing new still
 // repaints; a second without any damage moves on).
@@ -330,15 +338,18 @@ void runDrill(const Options& options)
     XTestFakeMotionEvent(display, DefaultScreen(display), attributes.x + attributes.width / 2,
                          attributes.y + attributes.height / 2, CurrentTime);
     int size = options.wheelFrom, step = 1;
+    long long largest = residentKib();
     for (int key = 1; key <= options.keys; ++key) {
         inputAndWait([&] { pressKey(key % 2 ? XK_space : XK_z); });
+        largest = std::max(largest, residentKib());
         if (options.wheelFrom > 0) {
             if (size + step > LargestWheelSize || size + step < SmallestWheelSize) step = -step;
             inputAndWait([&] { turnWheel(step > 0); });
+            largest = std::max(largest, residentKib());
             size += step;
         }
         if (std::find(options.samples.begin(), options.samples.end(), key) != options.samples.end())
-            std::printf("hwm-kib %d %lld\n", key, peakResidentKib());
+            std::printf("hwm-kib %d %lld\nrss-peak-kib %d %lld\n", key, peakResidentKib(), key, largest);
     }
 }
 
