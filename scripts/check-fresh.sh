@@ -49,11 +49,16 @@ else
 fi
 work=$(cd "$work" && pwd -P)
 mounts=()
+step_pid=
 
 # Everything mounted inside the roots, deepest first; processes left in a root go first, so
 # nothing keeps a mount busy.
 cleanup() {
   local rc=$? pid i
+  if [ -n "$step_pid" ]; then
+    kill "$step_pid" 2>/dev/null || true
+    wait "$step_pid" 2>/dev/null || true
+  fi
   for pid in /proc/[0-9]*; do
     case "$(readlink "$pid/root" 2>/dev/null)" in
       "$work"/*) kill -9 "${pid#/proc/}" 2>/dev/null || true ;;
@@ -76,6 +81,15 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+# Long steps run in the background and are waited for, so a signal ends the script at once
+# (the cleanup then ends what runs in the roots) instead of after the step.
+run() {
+  "$@" &
+  step_pid=$!
+  wait "$step_pid"
+  step_pid=
+}
+
 step() { printf '\n==== %s (%s)\n' "$*" "$(date -u +%H:%M:%S)"; }
 
 # make_root DIR [PACKAGE,...]: a minimal Debian 12 with the given packages added.
@@ -86,7 +100,7 @@ make_root() {
     mkdir -p "$ZELVO_FRESH_CACHE/debootstrap"
     args+=(--cache-dir="$(cd "$ZELVO_FRESH_CACHE/debootstrap" && pwd -P)")
   fi
-  if ! debootstrap "${args[@]}" bookworm "$dir" "$mirror" >"$dir.debootstrap.log" 2>&1; then
+  if ! run debootstrap "${args[@]}" bookworm "$dir" "$mirror" >"$dir.debootstrap.log" 2>&1; then
     tail -n 30 "$dir.debootstrap.log" >&2
     echo "debootstrap failed" >&2
     return 1
@@ -114,7 +128,7 @@ mount_root() {
 
 # in_root DIR COMMAND: runs COMMAND with bash as root in DIR, with a clean environment.
 in_root() {
-  chroot "$1" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
+  run chroot "$1" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     bash -euo pipefail -c "$2"
 }
@@ -122,7 +136,7 @@ in_root() {
 # start listen on abstract sockets, which a chroot shares with this machine, so they would meet
 # the X servers of whoever else runs tests here.
 in_root_offline() {
-  unshare --net chroot "$1" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
+  run unshare --net chroot "$1" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     bash -euo pipefail -c "$2"
 }

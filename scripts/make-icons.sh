@@ -2,7 +2,8 @@
 # Draws the program icon (a card with a text line and a hidden keyword bar) at 16, 32 and 48
 # pixels into data/icons/: a PNG of each size (installed for the desktop) and its pixels as raw
 # 8-bit RGBA (built into the Linux program, which then needs no image decoder). Both are
-# committed; run this only to change the drawing.
+# committed; run this only to change the drawing, and change data/icons/zelvo.svg (the same
+# drawing, the desktop's scalable icon) with it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=data/icons
