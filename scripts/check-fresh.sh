@@ -12,6 +12,8 @@
 #   ZELVO_FRESH_KEEP=1 keep the roots afterwards
 #   ZELVO_FRESH_CACHE  folder that keeps the downloaded packages between runs (default: none)
 #   ZELVO_MIRROR       the Debian mirror (default: this machine's apt source of bookworm main)
+#   ZELVO_JOBS         parallel jobs of the builds and tests in the root (default: 6, as the
+#                      machine is likely shared)
 set -euo pipefail
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -40,6 +42,9 @@ if [ -z "$mirror" ]; then
   echo "no apt source of Debian 12 (bookworm main) on this machine: set ZELVO_MIRROR" >&2
   exit 1
 fi
+
+jobs=${ZELVO_JOBS:-6}
+case "$jobs" in '' | *[!0-9]* | 0) echo "ZELVO_JOBS must be a positive number" >&2; exit 1 ;; esac
 
 work=${ZELVO_FRESH_DIR:-}
 if [ -z "$work" ]; then
@@ -84,10 +89,12 @@ trap 'exit 143' TERM
 # Long steps run in the background and are waited for, so a signal ends the script at once
 # (the cleanup then ends what runs in the roots) instead of after the step.
 run() {
+  local rc=0
   "$@" &
   step_pid=$!
-  wait "$step_pid"
+  wait "$step_pid" || rc=$?
   step_pid=
+  return "$rc"
 }
 
 step() { printf '\n==== %s (%s)\n' "$*" "$(date -u +%H:%M:%S)"; }
@@ -128,7 +135,7 @@ mount_root() {
 
 # in_root DIR COMMAND: runs COMMAND with bash as root in DIR, with a clean environment.
 in_root() {
-  run chroot "$1" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
+  run chroot "$1" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb ZELVO_JOBS="$jobs" \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     bash -euo pipefail -c "$2"
 }
@@ -136,7 +143,7 @@ in_root() {
 # start listen on abstract sockets, which a chroot shares with this machine, so they would meet
 # the X servers of whoever else runs tests here.
 in_root_offline() {
-  run unshare --net chroot "$1" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
+  run unshare --net chroot "$1" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb ZELVO_JOBS="$jobs" \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     bash -euo pipefail -c "$2"
 }

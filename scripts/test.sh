@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-jobs=$(nproc)
+jobs=${ZELVO_JOBS:-$(nproc)}  # parallel jobs of the builds and tests
 
 bash scripts/install-deps.sh
 
