@@ -25,9 +25,11 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(cat "$work/display")"
 
-# Runs the entry's command as a menu would: in the home folder, with that home.
+# Runs the entry's command as a menu would: in the home folder, with that home (as the user
+# that `run_as` names, when set).
+run_as=()
 start_entry() {
-  (cd "$home" && HOME="$home" XDG_CONFIG_HOME= exec sh -c "$exec_line" >"$work/log" 2>&1) &
+  (cd "$home" && HOME="$home" XDG_CONFIG_HOME= exec "${run_as[@]}" sh -c "$exec_line" >"$work/log" 2>&1) &
   program_pid=$!
 }
 find_window() {
@@ -118,9 +120,18 @@ stop_program
 echo "ok ($case_name)"
 
 # What stops the launcher is said in a box (and on standard error); the program is not started
-# and nothing is written. setup | what the box says
+# and nothing is written. name | setup | what the box says
+chmod 755 "$work"  # for the case run as another user
+# Root writes anywhere, so as root a case that needs a folder the user may not write runs as
+# nobody (owning the home as a user does); anyone else runs it as themselves.
+as_other_user() {
+  [ "$(id -u)" -eq 0 ] || return 0
+  chown -R 65534:65534 "$home"
+  run_as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+}
 while IFS='|' read -r case_name setup message; do
   new_home
+  run_as=()
   eval "$setup"
   start_entry
   wait_window Zelvo >/dev/null
@@ -137,5 +148,6 @@ while IFS='|' read -r case_name setup message; do
   echo "ok ($case_name)"
 done <<'CASES'
 documents_is_a_file|printf x >"$home/Documents"|The decks folder cannot be made
+folder_read_only|mkdir -p "$home/Documents/Zelvo"; chmod 555 "$home/Documents/Zelvo"; as_other_user|The decks folder cannot be written
 samples_missing|mv "$samples" "$samples.away"; trap 'mv "$samples.away" "$samples"; cleanup' EXIT|The sample decks are missing
 CASES
