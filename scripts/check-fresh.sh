@@ -8,8 +8,10 @@
 #
 # It tests the checkout's current HEAD, so commit first: uncommitted changes are not in it.
 # Environment:
-#   ZELVO_FRESH_DIR    folder for the two roots (default: a new one under /var/tmp, removed after)
-#   ZELVO_FRESH_KEEP=1 keep the roots afterwards
+#   ZELVO_FRESH_DIR    folder for the two roots, build-root and install-root (default: a new one
+#                      under /var/tmp, removed after); roots an earlier run kept there are made
+#                      anew, and nothing else in the folder is touched
+#   ZELVO_FRESH_KEEP=1 keep the roots afterwards (unmounted)
 #   ZELVO_FRESH_CACHE  folder that keeps the downloaded packages between runs (default: none)
 #   ZELVO_MIRROR       the Debian mirror (default: this machine's apt source of bookworm main)
 #   ZELVO_JOBS         parallel jobs of the builds and tests in the root (default: 6, as the
@@ -47,57 +49,106 @@ jobs=${ZELVO_JOBS:-6}
 case "$jobs" in '' | *[!0-9]* | 0) echo "ZELVO_JOBS must be a positive number" >&2; exit 1 ;; esac
 
 work=${ZELVO_FRESH_DIR:-}
+own_work=0
 if [ -z "$work" ]; then
   work=$(mktemp -d /var/tmp/zelvo-fresh.XXXXXX)
+  own_work=1
 else
   mkdir -p "$work"
 fi
 work=$(cd "$work" && pwd -P)
+build=$work/build-root
+target=$work/install-root
 mounts=()
 step_pid=
+current_step=
 
-# Everything mounted inside the roots, deepest first; processes left in a root go first, so
-# nothing keeps a mount busy.
-cleanup() {
-  local rc=$? pid i
-  if [ -n "$step_pid" ]; then
-    kill "$step_pid" 2>/dev/null || true
-    wait "$step_pid" 2>/dev/null || true
-  fi
+# Whether anything is mounted at or under DIR.
+mounted_under() {
+  awk -v d="$1" '$5 == d || index($5, d "/") == 1 { found = 1 } END { exit !found }' \
+    /proc/self/mountinfo
+}
+# The processes whose root is one of the two roots (or inside one), and only those.
+root_pids() {
+  local pid
   for pid in /proc/[0-9]*; do
     case "$(readlink "$pid/root" 2>/dev/null)" in
-      "$work"/*) kill -9 "${pid#/proc/}" 2>/dev/null || true ;;
+      "$build" | "$build"/* | "$target" | "$target"/*) echo "${pid#/proc/}" ;;
     esac
+  done
+}
+# The roots and their logs.
+remove_roots() {
+  rm -rf --one-file-system "$build" "$target" "$build.debootstrap.log" "$target.debootstrap.log"
+}
+
+# The running step first (its whole process group), then whatever is left in a root, so nothing
+# keeps a mount busy; then everything mounted inside the roots, deepest first.
+cleanup() {
+  local rc=$? i pids
+  trap '' INT TERM HUP
+  if [ -n "$step_pid" ]; then
+    kill -TERM -- "-$step_pid" 2>/dev/null || true
+    wait "$step_pid" 2>/dev/null || true
+    kill -KILL -- "-$step_pid" 2>/dev/null || true
+  fi
+  for _ in $(seq 50); do
+    pids=$(root_pids)
+    [ -n "$pids" ] || break
+    kill -KILL $pids 2>/dev/null || true
+    sleep 0.1
   done
   for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
     umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}" 2>/dev/null ||
       echo "could not unmount ${mounts[i]}" >&2
   done
-  if awk -v w="$work/" 'index($5, w) == 1 { found = 1 } END { exit !found }' /proc/self/mountinfo; then
+  if mounted_under "$build" || mounted_under "$target"; then
     echo "something is still mounted under $work: left in place" >&2
   elif [ "${ZELVO_FRESH_KEEP:-0}" = 1 ]; then
     echo "roots kept in $work"
   else
-    rm -rf --one-file-system "$work"
+    remove_roots
+    rm -f "$work/.check-fresh.lock"
+    if [ "$own_work" = 1 ]; then rmdir "$work" 2>/dev/null || echo "$work is not empty: left in place" >&2; fi
+  fi
+  if [ "$rc" -ne 0 ]; then
+    echo "fresh-root check FAILED (exit $rc) at: ${current_step:-the start}" >&2
   fi
   exit "$rc"
 }
+
+# Two runs on one folder would make and remove each other's roots.
+exec 9>>"$work/.check-fresh.lock"
+if ! flock -n 9; then
+  echo "another check-fresh.sh uses $work" >&2
+  exit 1
+fi
+if mounted_under "$build" || mounted_under "$target"; then
+  echo "something is still mounted under $work (from a run that was killed?): unmount it first" >&2
+  exit 1
+fi
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
+trap 'exit 129' HUP
+remove_roots  # roots kept by an earlier run are made anew
 
-# Long steps run in the background and are waited for, so a signal ends the script at once
-# (the cleanup then ends what runs in the roots) instead of after the step.
+# Long steps run in the background, each in a session of its own, and are waited for: a signal
+# ends the script at once (instead of after the step), and the cleanup then ends the step's
+# whole process group, debootstrap's downloads included.
 run() {
   local rc=0
-  "$@" &
+  setsid "$@" &
   step_pid=$!
   wait "$step_pid" || rc=$?
   step_pid=
   return "$rc"
 }
 
-step() { printf '\n==== %s (%s)\n' "$*" "$(date -u +%H:%M:%S)"; }
+step() {
+  current_step=$*
+  printf '\n==== %s (%s)\n' "$*" "$(date -u +%H:%M:%S)"
+}
 
 # make_root DIR [PACKAGE,...]: a minimal Debian 12 with the given packages added.
 make_root() {
@@ -115,9 +166,15 @@ make_root() {
   cp /etc/resolv.conf "$dir/etc/resolv.conf"
 }
 
+# Each mount is made private at once: where the machine's mounts are shared (systemd's default),
+# the bind of /dev would otherwise be a peer of the machine's /dev, and the root's devpts and
+# tmpfs would be mounted over the machine's /dev/pts and /dev/shm as well (and unmounted from
+# them at the end).
 mount_in() {
+  local dir=${!#}
   mount "$@"
-  mounts+=("${!#}")
+  mounts+=("$dir")
+  mount --make-private "$dir"
 }
 
 mount_root() {
@@ -147,9 +204,6 @@ in_root_offline() {
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     bash -euo pipefail -c "$2"
 }
-
-build=$work/build-root
-target=$work/install-root
 
 step "first root: minimal Debian 12 with git, from $mirror"
 make_root "$build" git
