@@ -87,6 +87,7 @@ remove_roots() {
 cleanup() {
   local rc=$? i pids
   trap '' INT TERM HUP
+  exec >&7 2>&8  # a signal may come in a step whose output goes to a log
   if [ -n "$step_pid" ]; then
     kill -TERM -- "-$step_pid" 2>/dev/null || true
     wait "$step_pid" 2>/dev/null || true
@@ -127,6 +128,7 @@ if mounted_under "$build" || mounted_under "$target"; then
   echo "something is still mounted under $work (from a run that was killed?): unmount it first" >&2
   exit 1
 fi
+exec 7>&1 8>&2
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
