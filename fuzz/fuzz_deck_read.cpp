@@ -90,8 +90,19 @@ Reads readInMemory(const char* name, DeckFile* file)
     return r;
 }
 
+// glibc's converter drops the tag characters U+E0000 to U+E007F (F3 A0 80 80 to F3 A0 81 BF)
+// without a word, where the load refuses them as characters CP932 cannot hold: a deck written
+// back without them would have lost them. The reference refuses them too.
+bool holdsTagCharacter(const std::string& utf8)
+{
+    for (size_t at = 0; (at = utf8.find("\xF3\xA0", at)) != std::string::npos; at += 2)
+        if (at + 2 < utf8.size() && (utf8[at + 2] == '\x80' || utf8[at + 2] == '\x81')) return true;
+    return false;
+}
+
 bool glibcToCp932(const std::string& utf8, std::string* out)
 {
+    if (holdsTagCharacter(utf8)) return false;
     iconv_t cd = iconv_open("CP932", "UTF-8");
     require(cd != reinterpret_cast<iconv_t>(-1));
     out->assign(utf8.size() + 8, '\0');
