@@ -10,6 +10,8 @@ packages=(
   cmake g++ make pkg-config libfltk1.3-dev libxft-dev libfontconfig-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
   g++-mingw-w64-x86-64
+  # llvm-symbolizer, which names the source lines in a sanitizer's or fuzzer's crash report
+  llvm
   # run: the card face
   fonts-ipafont-gothic fontconfig
   # end-to-end tests and benchmarks (the outside paint clock: X Damage and XTest)
