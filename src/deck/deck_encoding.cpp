@@ -2,6 +2,8 @@
 // UTF-8 is read strictly: overlong forms, surrogates and values above U+10FFFF are invalid.
 #include "deck/deck_encoding.h"
 
+#include <cstring>
+
 #include "deck/cp932_table.h"
 
 namespace {
@@ -250,44 +252,139 @@ void utf8ToCp932Start(Utf8ToCp932* c, bool dropBom)
     c->dropBom = dropBom;
 }
 
+namespace {
+
+constexpr uint64_t HighBits = 0x8080808080808080u;
+constexpr uint64_t LowBits = 0x7F7F7F7F7F7F7F7Fu;
+
+// LF bytes among the eight ASCII bytes of `word`: each byte equal to LF becomes 0x80 exactly.
+inline uint32_t lfCount(uint64_t word)
+{
+    uint64_t x = word ^ 0x0A0A0A0A0A0A0A0Au;
+    uint64_t zero = ~(((x & LowBits) + LowBits) | x | LowBits);
+    return static_cast<uint32_t>(((zero >> 7) * 0x0101010101010101u) >> 56);
+}
+
+// The CP932 form of `u` from the index entry, stored without a branch on its length.
+inline size_t putCode(char* out, unsigned entry)
+{
+    unsigned code = entry - 1;
+    const bool pair = code > 0xFF;
+    out[0] = static_cast<char>(pair ? code >> 8 : code);
+    out[1] = static_cast<char>(code);
+    return pair ? 2 : 1;
+}
+
+// What the fast way took, for the converter's state afterwards to be the one the byte-by-byte
+// way leaves.
+struct FastTaken {
+    size_t lastAt;   // input position of the last character of two or three bytes
+    int lastLength;  // its length; 0 when none was taken
+    bool sawLong;    // one of three bytes was taken
+};
+
+// Takes, while the converter is between characters, runs of ASCII eight bytes at a time and
+// whole characters of two and three bytes that CP932 holds, each one lookup in the index.
+// Stops at the first byte that needs the byte-by-byte way: a character cut by the input's end,
+// one that CP932 cannot hold, the mark, a lead byte with narrower continuations (0xE0, 0xED),
+// one of four bytes, anything invalid, or too little room.
+FastTaken takeFast(const unsigned char* in, size_t inLen, size_t* iAt, char* out, size_t outCap,
+                   size_t* wAt, uint32_t* line)
+{
+    const uint16_t* index = encodeIndex();
+    FastTaken taken{0, 0, false};
+    size_t i = *iAt, w = *wAt;
+    uint32_t lines = *line;
+    while (i < inLen && outCap - w >= Cp932CharMax) {
+        unsigned b = in[i];
+        if (b < 0x80) {
+            // The byte-by-byte way takes eight bytes only with room for one more character
+            // before each of them.
+            while (inLen - i >= 8 && outCap - w >= 8 + Cp932CharMax - 1) {
+                uint64_t word;
+                std::memcpy(&word, in + i, 8);
+                if ((word & HighBits) != 0) break;
+                std::memcpy(out + w, &word, 8);
+                lines += lfCount(word);
+                i += 8;
+                w += 8;
+            }
+            while (i < inLen && outCap - w >= Cp932CharMax && in[i] < 0x80) {
+                lines += in[i] == '\n';
+                out[w++] = static_cast<char>(in[i++]);
+            }
+            continue;
+        }
+        if (b - 0xE1u <= 0xEFu - 0xE1u && b != 0xED) {
+            // Kana and kanji: the length is known from the branch, not from a load.
+            if (inLen - i < 3) break;
+            unsigned c1 = in[i + 1] ^ 0x80u, c2 = in[i + 2] ^ 0x80u;
+            if ((c1 | c2) >= 0x40) break;
+            uint32_t u = (b & 0x0Fu) << 12 | c1 << 6 | c2;
+            unsigned entry = index[u];
+            // The mark is left to the byte-by-byte way, which drops it at the very start.
+            if (entry == 0 || u == 0xFEFF) break;
+            w += putCode(out + w, entry);
+            taken.lastAt = i;
+            taken.lastLength = 3;
+            taken.sawLong = true;
+            i += 3;
+        } else if (b - 0xC2u <= 0xDFu - 0xC2u) {
+            if (inLen - i < 2) break;
+            unsigned c1 = in[i + 1] ^ 0x80u;
+            if (c1 >= 0x40) break;
+            unsigned entry = index[(b & 0x1Fu) << 6 | c1];
+            if (entry == 0) break;
+            w += putCode(out + w, entry);
+            taken.lastAt = i;
+            taken.lastLength = 2;
+            i += 2;
+        } else {
+            break;
+        }
+    }
+    *iAt = i;
+    *wAt = w;
+    *line = lines;
+    return taken;
+}
+
+// The value of the whole, valid character of `length` bytes at `p`.
+uint32_t codePointOf(const unsigned char* p, int length)
+{
+    if (length == 2) return (p[0] & 0x1Fu) << 6 | (p[1] & 0x3Fu);
+    return (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+}
+
+}  // namespace
+
 size_t utf8ToCp932(Utf8ToCp932* conv, const char* in, size_t inLen, size_t* used, char* out,
                    size_t outCap)
 {
     // The state is worked on as a copy: `out` may alias anything, and every store to it would
     // otherwise send the state back to memory.
     Utf8ToCp932 c = *conv;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(in);
     size_t i = 0, w = 0;
     while (i < inLen && c.error.status == ConvertOk && outCap - w >= Cp932CharMax) {
-        unsigned char b = static_cast<unsigned char>(in[i]);
-        if (c.need == 0 && inLen - i >= 3 && isPlainLead3(b) && isContinuation(in[i + 1]) &&
-            isContinuation(in[i + 2])) {
-            // A whole character of three bytes that converts goes in one step; anything else
-            // (the mark, a character CP932 cannot hold) takes the byte-by-byte way below.
-            uint32_t u = (b & 0x0Fu) << 12 | (static_cast<unsigned char>(in[i + 1]) & 0x3Fu) << 6 |
-                         (static_cast<unsigned char>(in[i + 2]) & 0x3Fu);
-            int32_t code = u == 0xFEFF ? -1 : unicodeToCp932Code(u);
-            if (code >= 0) {
-                if (code > 0xFF) out[w++] = static_cast<char>(code >> 8);
-                out[w++] = static_cast<char>(code);
-                c.start = c.offset;
-                c.codePoint = u;
-                c.length = 3;
-                c.sawLong = true;
+        if (c.need == 0) {
+            size_t from = i;
+            FastTaken taken = takeFast(bytes, inLen, &i, out, outCap, &w, &c.line);
+            if (taken.lastLength != 0) {
+                c.start = c.offset + (taken.lastAt - from);
+                c.codePoint = codePointOf(bytes + taken.lastAt, taken.lastLength);
+                c.length = taken.lastLength;
                 c.lo = 0x80;
                 c.hi = 0xBF;
-                i += 3;
-                c.offset += 3;
-                continue;
             }
+            c.sawLong = c.sawLong || taken.sawLong;
+            c.offset += i - from;
+            if (i == inLen || outCap - w < Cp932CharMax) break;
         }
+        // Between characters the fast way has taken every ASCII byte it had room for: what is
+        // left starts a character of another kind, or breaks the text.
+        unsigned char b = bytes[i];
         if (c.need == 0) {
-            if (b < 0x80) {
-                out[w++] = static_cast<char>(b);
-                if (b == '\n') ++c.line;
-                ++i;
-                ++c.offset;
-                continue;
-            }
             const Utf8Lead& lead = leads.of[b];
             if (lead.need < 0) {
                 fail(&c.error, ConvertInvalidUtf8, c.line, c.offset);
