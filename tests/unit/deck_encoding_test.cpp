@@ -434,4 +434,88 @@ TEST(DeckConversion, RandomTextKeepsThePromisedOutputBound)
     }
 }
 
+// The converter's whole state, for comparing two ways of feeding it.
+std::string stateOf(const Utf8ToCp932& c)
+{
+    return std::to_string(c.error.status) + "/" + std::to_string(c.error.line) + "/" +
+           std::to_string(c.error.offset) + " offset " + std::to_string(c.offset) + " start " +
+           std::to_string(c.start) + " line " + std::to_string(c.line) + " cp " +
+           std::to_string(c.codePoint) + " need " + std::to_string(c.need) + " length " +
+           std::to_string(c.length) + " lo " + std::to_string(c.lo) + " hi " +
+           std::to_string(c.hi) + " long " + std::to_string(c.sawLong);
+}
+
+TEST(DeckConversion, LargeInputsAndRoomsGiveWhatOneByteAtATimeGives)
+{
+    // One byte a call never lets a character of several bytes be taken whole, so it is the
+    // byte-by-byte way throughout. Whole inputs, with the promised room or with too little,
+    // must give the same bytes, the same stop and the same state: runs of ASCII of every
+    // length and alignment, LFs among them, characters of two and three bytes that convert
+    // (one of them to a single byte), and ones that need the slow way (0xE0 and 0xED leads,
+    // the mark, four bytes, a character CP932 lacks, bytes that break UTF-8).
+    std::mt19937 draw(20261223);
+    const char* const pool[] = {"a", "\n", "0123456789abcdef", "xyz\nxyz\n", "\xC3\x97",
+                                "\xC2\xA2", "\xE3\x81\x82", "\xE6\xBC\xA2", "\xEF\xBD\xB6",
+                                "\xE0\xA4\x85", "\xED\x95\x9C", "\xEF\xBB\xBF", "\xC3\xA9",
+                                "\xF0\x9F\x98\x80", "\xE2\x97\x8B", "\x80", "\xFF", "\xE3\x81"};
+    const size_t safe = 9;  // the pool's first entries, which never stop a conversion
+    for (int round = 0; round < 3000; ++round) {
+        std::string in;
+        for (int k = draw() % 40; k > 0; --k) {
+            in += pool[draw() % safe];
+            if (draw() % 4 == 0) in.append(draw() % 12, 'b');
+        }
+        if (round % 3 == 0) in.insert(draw() % (in.size() + 1), pool[draw() % (sizeof pool / sizeof pool[0])]);
+        const bool dropBom = round % 2 == 0;
+        Utf8ToCp932 slow;
+        utf8ToCp932Start(&slow, dropBom);
+        std::string slowOut;
+        for (size_t at = 0; at < in.size() && slow.error.status == ConvertOk; ++at) {
+            char out[3];
+            size_t used = 0;
+            slowOut.append(out, utf8ToCp932(&slow, in.data() + at, 1, &used, out, sizeof out));
+        }
+        utf8ToCp932Finish(&slow);
+
+        Utf8ToCp932 whole;
+        utf8ToCp932Start(&whole, dropBom);
+        std::vector<char> out(in.size() + 2);
+        size_t used = 0;
+        std::string wholeOut(out.data(), utf8ToCp932(&whole, in.data(), in.size(), &used, out.data(), out.size()));
+        utf8ToCp932Finish(&whole);
+        ASSERT_EQ(wholeOut, slowOut) << round;
+        ASSERT_EQ(stateOf(whole), stateOf(slow)) << round;
+
+        // Too little room: each call stops between the very characters where one byte a call,
+        // into what is left of the same room, stops, and the calls go on from there.
+        size_t room = 2 + draw() % 11;
+        Utf8ToCp932 tight;
+        utf8ToCp932Start(&tight, dropBom);
+        std::string tightOut;
+        for (size_t at = 0; at < in.size() && tight.error.status == ConvertOk;) {
+            Utf8ToCp932 ref = tight;
+            std::vector<char> refPart(room);
+            size_t refTook = 0, refMade = 0;
+            while (at + refTook < in.size() && ref.error.status == ConvertOk) {
+                size_t one = 0;
+                refMade += utf8ToCp932(&ref, in.data() + at + refTook, 1, &one, refPart.data() + refMade,
+                                       room - refMade);
+                if (one == 0) break;
+                refTook += one;
+            }
+            std::vector<char> part(room);
+            size_t took = 0;
+            size_t made = utf8ToCp932(&tight, in.data() + at, in.size() - at, &took, part.data(), room);
+            ASSERT_EQ(took, refTook) << round << " room " << room << " at " << at;
+            ASSERT_EQ(std::string(part.data(), made), std::string(refPart.data(), refMade)) << round;
+            ASSERT_EQ(stateOf(tight), stateOf(ref)) << round << " room " << room << " at " << at;
+            tightOut.append(part.data(), made);
+            at += took;
+        }
+        utf8ToCp932Finish(&tight);
+        ASSERT_EQ(tightOut, slowOut) << round << " room " << room;
+        ASSERT_EQ(stateOf(tight), stateOf(slow)) << round << " room " << room;
+    }
+}
+
 }  // namespace
