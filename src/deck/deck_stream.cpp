@@ -3,7 +3,12 @@
 // very bytes; a file longer than that start is too big for the LineTable in either encoding.
 #include "deck/deck_stream.h"
 
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -77,6 +82,38 @@ void deckStreamStart(DeckStream* s, const char* data, int len)
     s->atEnd = false;
 }
 
+namespace {
+
+// The first LF in p[0, n), or n. Reads run short, so the scan goes sixteen bytes (or eight,
+// without SSE2) at a time in registers instead of a library call for each.
+int findLf(const char* p, int n)
+{
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; n - k >= 16; k += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+        int found = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf));
+        if (found != 0) return k + __builtin_ctz(static_cast<unsigned>(found));
+    }
+#elif defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    constexpr uint64_t Low = 0x7F7F7F7F7F7F7F7Fu;
+    for (; n - k >= 8; k += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + k, 8);
+        uint64_t x = word ^ 0x0A0A0A0A0A0A0A0Au;
+        // 0x80 in exactly the bytes that are LF.
+        uint64_t lf = ~(((x & Low) + Low) | x | Low);
+        if (lf != 0) return k + __builtin_ctzll(lf) / 8;
+    }
+#endif
+    for (; k < n; ++k)
+        if (p[k] == '\n') return k;
+    return n;
+}
+
+}  // namespace
+
 int deckStreamReadLine(DeckStream* s, char* slot)
 {
     const char* run = s->data + s->pos;
@@ -88,25 +125,25 @@ int deckStreamReadLine(DeckStream* s, char* slot)
     }
     // One byte more than a read holds: a CR LF pair gives one byte, so it may end right there.
     int scan = avail < ReadChunkBytes + 1 ? avail : ReadChunkBytes + 1;
-    const void* lf = std::memchr(run, '\n', static_cast<size_t>(scan));
+    int i = findLf(run, scan);
+    // Each read is copied once, whole, before its end is known: a copy of fixed length where
+    // the text has that much left; the NUL below ends the slot.
+    if (avail >= ReadChunkBytes) std::memcpy(slot, run, ReadChunkBytes);
+    else std::memcpy(slot, run, static_cast<size_t>(avail));
     int count;
-    if (lf) {
-        int i = static_cast<int>(static_cast<const char*>(lf) - run);
+    if (i < scan) {
         if (i >= 1 && run[i - 1] == '\r') {
-            std::memcpy(slot, run, static_cast<size_t>(i - 1));
             slot[i - 1] = '\n';
             s->pos += i + 1;
             count = i;
         } else {
             count = i < ReadChunkBytes ? i + 1 : ReadChunkBytes;
-            std::memcpy(slot, run, static_cast<size_t>(count));
             s->pos += count;
         }
     } else {
         // A line longer than a read, or the last line without an ending: a CR at the very end
         // has nothing after it and stays a CR.
         count = scan > ReadChunkBytes ? ReadChunkBytes : avail;
-        std::memcpy(slot, run, static_cast<size_t>(count));
         s->pos += count;
         // A read that wanted more than the file had has met the end.
         if (count < ReadChunkBytes) s->atEnd = true;
