@@ -84,15 +84,19 @@ void deckStreamStart(DeckStream* s, const char* data, int len)
 
 namespace {
 
-// The first LF in p[0, n), or n. Reads run short, so the scan goes sixteen bytes (or eight,
-// without SSE2) at a time in registers instead of a library call for each.
-int findLf(const char* p, int n)
+// Copies p[0, n) to `slot` up to and with its first LF, and returns where that LF is, or n when
+// there is none (then all n bytes are copied). One pass: each block of bytes is loaded once,
+// stored into the slot and looked at for an LF in registers, sixteen bytes at a time (eight
+// without SSE2), with no library call for each read. The slot may get up to 15 bytes beyond the
+// LF, which its NUL then ends; n is at most one read and a byte, far below a slot.
+int copyToLf(const char* p, int n, char* slot)
 {
     int k = 0;
 #if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi8('\n');
     for (; n - k >= 16; k += 16) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(slot + k), bytes);
         int found = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf));
         if (found != 0) return k + __builtin_ctz(static_cast<unsigned>(found));
     }
@@ -101,14 +105,17 @@ int findLf(const char* p, int n)
     for (; n - k >= 8; k += 8) {
         uint64_t word;
         std::memcpy(&word, p + k, 8);
+        std::memcpy(slot + k, &word, 8);
         uint64_t x = word ^ 0x0A0A0A0A0A0A0A0Au;
         // 0x80 in exactly the bytes that are LF.
-        uint64_t lf = ~(((x & Low) + Low) | x | Low);
-        if (lf != 0) return k + __builtin_ctzll(lf) / 8;
+        uint64_t found = ~(((x & Low) + Low) | x | Low);
+        if (found != 0) return k + __builtin_ctzll(found) / 8;
     }
 #endif
-    for (; k < n; ++k)
+    for (; k < n; ++k) {
+        slot[k] = p[k];
         if (p[k] == '\n') return k;
+    }
     return n;
 }
 
@@ -125,11 +132,7 @@ int deckStreamReadLine(DeckStream* s, char* slot)
     }
     // One byte more than a read holds: a CR LF pair gives one byte, so it may end right there.
     int scan = avail < ReadChunkBytes + 1 ? avail : ReadChunkBytes + 1;
-    int i = findLf(run, scan);
-    // Each read is copied once, whole, before its end is known: a copy of fixed length where
-    // the text has that much left; the NUL below ends the slot.
-    if (avail >= ReadChunkBytes) std::memcpy(slot, run, ReadChunkBytes);
-    else std::memcpy(slot, run, static_cast<size_t>(avail));
+    int i = copyToLf(run, scan, slot);
     int count;
     if (i < scan) {
         if (i >= 1 && run[i - 1] == '\r') {
