@@ -14,15 +14,6 @@ bool isSentenceMark(char c) { return c == '.' || c == '?' || c == '!'; }
 
 }  // namespace
 
-int markIndexAt(const char* text, const char* end)
-{
-    if (end - text < 2) return -1;
-    const char* marks[] = {MarkCorrect, MarkWrong, MarkHalf, MarkStar};
-    for (int i = 0; i < 4; ++i)
-        if (text[0] == marks[i][0] && text[1] == marks[i][1]) return i;
-    return -1;
-}
-
 bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 size_t slotLength(const char* slot)

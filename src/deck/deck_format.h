@@ -14,9 +14,22 @@ inline constexpr char MarkWrong[3] = "\x81\x7e";    // × answered wrong
 inline constexpr char MarkHalf[3] = "\x81\xa2";     // △ counts as wrong one time in two
 inline constexpr char MarkStar[3] = "\x81\x99";     // ☆ counts as wrong one time in twenty
 
+static_assert(MarkCorrect[0] == MarkWrong[0] && MarkCorrect[0] == MarkHalf[0] && MarkCorrect[0] == MarkStar[0],
+              "the marks share their first byte");
+
 // Which mark begins at `text` (with at least two bytes before `end`): 0 ○, 1 ×, 2 △, 3 ☆, in the
-// order of the constants above; -1 when none does.
-int markIndexAt(const char* text, const char* end);
+// order of the constants above; -1 when none does. Inline: a load reads every mark of a deck.
+inline int markIndexAt(const char* text, const char* end)
+{
+    if (end - text < 2 || text[0] != MarkCorrect[0]) return -1;
+    switch (static_cast<unsigned char>(text[1])) {
+    case static_cast<unsigned char>(MarkCorrect[1]): return 0;
+    case static_cast<unsigned char>(MarkWrong[1]): return 1;
+    case static_cast<unsigned char>(MarkHalf[1]): return 2;
+    case static_cast<unsigned char>(MarkStar[1]): return 3;
+    default: return -1;
+    }
+}
 // Does `c` begin a double-byte CP932 character?
 bool isLeadByte(unsigned char c);
 // The bytes of `slot` before its NUL, never looking past one slot (a slot's text is at most
