@@ -3,7 +3,8 @@
 // flushed). Every system call goes through posixIo so that tests can make any of them fail.
 //
 // Services of the seam implemented here:
-//   [x] platformOpenRead, Read, StampOf, CloseRead, ReplaceFile
+//   [x] platformOpenRead, Read, StampOf, CloseRead, IsSeparateFile, ReplaceFile,
+//       ClearStaleTempFiles (the temporary files: temp_files.cpp)
 #include <cerrno>
 #include <climits>
 #include <cstdio>

@@ -16,6 +16,8 @@
 //
 // Services of the seam implemented here:
 //   [x] platformProfileGetInt, ProfileWriteString: our own reader and writer of the format
+//   [x] platformProfileBeginReading, ProfileEndReading: the reads in between share one read of
+//       the file
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

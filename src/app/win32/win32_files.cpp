@@ -7,6 +7,8 @@
 //       ClearStaleTempFiles (the temporary files: win32_temp.cpp)
 //   [x] platformProfileGetInt, ProfileWriteString: the system's profile service, which writes
 //       in place (not through a temporary file as the Linux program does)
+//   [x] platformProfileBeginReading, ProfileEndReading: nothing to do (the system's service
+//       reads key by key)
 //   [x] platformTimeSeconds
 #include <windows.h>
 
