@@ -196,7 +196,7 @@ void syncFolder(const char* folder)
 
 }  // namespace
 
-const char* resolveWriteTarget(const char* name, char resolved[PATH_MAX])
+const char* resolveLink(const char* name, char resolved[PATH_MAX])
 {
     struct stat info;
     if (posixIo.lstat(name, &info) == 0 && S_ISLNK(info.st_mode) && ::realpath(name, resolved))
@@ -251,7 +251,7 @@ void platformClearStaleTempFiles(const char* name)
 {
     char resolved[PATH_MAX], folder[PathCapacity];
     const char* base = nullptr;
-    if (splitPath(resolveWriteTarget(name, resolved), folder, &base)) removeStaleTempFiles(folder);
+    if (splitPath(resolveLink(name, resolved), folder, &base)) removeStaleTempFiles(folder);
 }
 
 bool platformIsSeparateFile(const char* name, const FileStamp* other)
@@ -269,7 +269,7 @@ ReplaceResult platformReplaceFile(const char* name, const char* bytes, size_t le
 {
     char folder[PathCapacity], tempName[PathCapacity], resolved[PATH_MAX];
     const char* base = nullptr;
-    name = resolveWriteTarget(name, resolved);
+    name = resolveLink(name, resolved);
     struct stat old;
     bool exists = false;
     if (!splitPath(name, folder, &base)) return ReplaceFailed;

@@ -31,10 +31,10 @@ int heldLock = -1;  // descriptor of the lock file whose lock this process holds
 // file, which the load refuses anyway: no lock file is made for it.
 bool lockFileName(const char* deck, char* lockName)
 {
-    char path[PATH_MAX];
+    char resolved[PATH_MAX];
+    const char* path = resolveLink(deck, resolved);
     struct stat info;
-    if (!::realpath(deck, path) || posixIo.stat(path, &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
+    if (posixIo.stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return false;
     const char* slash = std::strrchr(path, '/');
     int folderLength = slash ? static_cast<int>(slash - path) + 1 : 0;
     int n = std::snprintf(lockName, PathCapacity, "%.*s.%s.lock", folderLength, path,

@@ -31,7 +31,8 @@ extern PosixIo posixIo;
 // Puts every entry back to the real system call.
 void resetPosixIo();
 
-// The file a write of `name` must replace: a link is written through to the file it names, as
-// a write in place would, so the file that was read is the one that changes and the link stays.
+// The file `name` leads to: a link is followed to the file it names. A save writes through it,
+// as a write in place would, so the file that was read is the one that changes and the link
+// stays; the deck lock sits beside it, so two names of one deck meet at one lock.
 // Returns `name` itself when it is no link (or the link cannot be followed), else `resolved`.
-const char* resolveWriteTarget(const char* name, char resolved[PATH_MAX]);
+const char* resolveLink(const char* name, char resolved[PATH_MAX]);
