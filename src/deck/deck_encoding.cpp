@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "deck/cp932_table.h"
+#include "deck/deck_format.h"
 
 namespace {
 
@@ -49,11 +50,11 @@ constexpr LeadTable makeLeadTable()
 
 constexpr LeadTable leads = makeLeadTable();
 
+// The table row of a lead byte, or -1 for a byte that leads no pair.
 int leadIndex(unsigned char b)
 {
-    if (b >= 0x81 && b <= 0x9F) return b - 0x81;
-    if (b >= 0xE0 && b <= 0xFC) return b - 0xE0 + (0x9F - 0x81 + 1);
-    return -1;
+    if (!isLeadByte(b)) return -1;
+    return b < 0xE0 ? b - 0x81 : b - 0xE0 + (0x9F - 0x81 + 1);
 }
 
 // The Unicode character of a lead/trail pair, or 0.

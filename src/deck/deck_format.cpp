@@ -14,8 +14,6 @@ bool isSentenceMark(char c) { return c == '.' || c == '?' || c == '!'; }
 
 }  // namespace
 
-bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 size_t slotLength(const char* slot)
 {
     const void* nul = std::memchr(slot, '\0', LineSlotSize - 1);

@@ -31,7 +31,10 @@ inline int markIndexAt(const char* text, const char* end)
     }
 }
 // Does `c` begin a double-byte CP932 character?
-bool isLeadByte(unsigned char c);
+inline bool isLeadByte(unsigned char c)
+{
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 // The bytes of `slot` before its NUL, never looking past one slot (a slot's text is at most
 // LineSlotSize - 1 bytes).
 size_t slotLength(const char* slot);
