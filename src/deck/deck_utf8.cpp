@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "deck/deck_format.h"
+
 DeckSource deckSource;
 
 namespace {
@@ -136,9 +138,9 @@ bool writeUtf8Deck(const DeckSource* source, int count, char* out, size_t capaci
             if (!converting) {
                 cp932ToUtf8Start(&conv, false);
                 // The slot before went out as the file's bytes, up to the character it began.
-                if (split) putConverted(&w, &conv, lineTable[j - 1] + std::strlen(lineTable[j - 1]) - 1, 1);
+                if (split) putConverted(&w, &conv, lineTable[j - 1] + slotLength(lineTable[j - 1]) - 1, 1);
             }
-            putConverted(&w, &conv, slot, std::strlen(slot));
+            putConverted(&w, &conv, slot, slotLength(slot));
             converting = true;
         }
     }
