@@ -15,22 +15,16 @@
 namespace {
 
 constexpr int ListX = 20, ListY = 20, ListWidth = 220, ListHeight = 320;
-constexpr size_t MaxNameBytes = DeckNameSize - 1;  // what deckFileName can hold
 
-// Lists the names the search finds, at most one per LineTable slot, leaving out names too long
-// to be chosen. Until the first listable name the table is not touched, so a deck in memory
-// stays intact (and is still saved) when nothing can be listed. Returns the count listed.
+// Lists the decks the chooser can list, one per LineTable slot. Until the first listable name
+// the table is not touched, so a deck in memory stays intact (and is still saved) when nothing
+// can be listed. Returns the count listed.
 int listDeckNames()
 {
-    if (!platformDeckSearchBegin()) return 0;
-    int listed = 0;
-    while (const char* name = platformDeckSearchNext()) {
-        if (std::strlen(name) > MaxNameBytes || listed >= LineSlotCount) continue;
-        std::memcpy(lineTable[listed], name, std::strlen(name) + 1);
-        platformListAdd(lineTable[listed]);
-        ++listed;
-    }
-    platformDeckSearchEnd();
+    int listed = forEachListableDeck([](const char* name, int index) {
+        std::memcpy(lineTable[index], name, std::strlen(name) + 1);
+        platformListAdd(lineTable[index]);
+    });
     if (listed > 0) lineCount = listed;
     return listed;
 }

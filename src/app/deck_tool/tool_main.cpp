@@ -1,10 +1,7 @@
 // The command line of zelvo-deck: one command word, then its options and files. Every command
 // prints its own help; errors in the command line go to standard error with exit code 2.
-#include <cstring>
-
 #include "app/deck_tool/deck_tool.h"
-#include "common/shared.h"
-#include "platform/platform.h"
+#include "drill/file_chooser.h"
 
 namespace {
 
@@ -97,14 +94,7 @@ bool parseCommandLine(const std::vector<std::string>& args, const char* help,
 
 bool listDecksHere(std::vector<std::string>* files)
 {
-    // The chooser's rule: names it can hold, and no more than it has room for.
-    if (platformDeckSearchBegin()) {
-        while (const char* name = platformDeckSearchNext()) {
-            if (std::strlen(name) >= static_cast<size_t>(DeckNameSize)) continue;
-            if (files->size() < static_cast<size_t>(LineSlotCount)) files->push_back(name);
-        }
-        platformDeckSearchEnd();
-    }
+    forEachListableDeck([files](const char* name, int) { files->push_back(name); });
     if (files->empty()) toolWrite(ToolErr, "zelvo-deck: no deck (*.txt) in this folder; name the files to read\n");
     return !files->empty();
 }
