@@ -104,25 +104,41 @@ bool mayReplace(const char* name, const char* folder, bool* exists, struct stat*
     return posixIo.access(folder, W_OK | X_OK) == 0;
 }
 
-// Whether the file `name` holds bytes of the hash `expected`, still being the file `identity`.
-bool holdsContent(const char* name, const FileStamp& identity, uint64_t expected)
+// Reads the file `name` through while it is still the file `identity`, handing each chunk to
+// `take`, which returns false to stop. Returns whether every byte was read and taken; `now`
+// (may be null) receives the file's identity as it is.
+template <typename Take>
+bool readWhileSame(const char* name, const FileStamp& identity, FileStamp* now, Take take)
 {
     int fd = posixIo.open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
     if (fd < 0) return false;
     struct stat info;
     bool same = posixIo.fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
                 sameIdentity(stampOf(info), identity);
-    uint64_t hash = ContentHashStart;
+    if (same && now) *now = stampOf(info);
     char buffer[65536];
     while (same) {
         ssize_t n = posixIo.read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) same = false;
-        if (n <= 0) break;
-        hash = contentHash(hash, buffer, static_cast<size_t>(n));
+        if (n <= 0) {
+            same = n == 0;
+            break;
+        }
+        same = take(buffer, static_cast<size_t>(n));
     }
     posixIo.close(fd);
-    return same && hash == expected;
+    return same;
+}
+
+// Whether the file `name` holds bytes of the hash `expected`, still being the file `identity`.
+bool holdsContent(const char* name, const FileStamp& identity, uint64_t expected)
+{
+    uint64_t hash = ContentHashStart;
+    bool read = readWhileSame(name, identity, nullptr, [&hash](const char* chunk, size_t n) {
+        hash = contentHash(hash, chunk, n);
+        return true;
+    });
+    return read && hash == expected;
 }
 
 // Whether the file `name`, still the file `identity`, holds exactly `bytes`; `now` receives its
@@ -130,26 +146,13 @@ bool holdsContent(const char* name, const FileStamp& identity, uint64_t expected
 bool holdsExactly(const char* name, const FileStamp& identity, const char* bytes, size_t length,
                   FileStamp* now)
 {
-    int fd = posixIo.open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
-    if (fd < 0) return false;
-    struct stat info;
-    bool same = posixIo.fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-                sameIdentity(stampOf(info), identity);
-    if (same) *now = stampOf(info);
     size_t at = 0;
-    char buffer[65536];
-    while (same) {
-        ssize_t n = posixIo.read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            same = n == 0 && at == length;
-            break;
-        }
-        same = static_cast<size_t>(n) <= length - at && std::memcmp(buffer, bytes + at, static_cast<size_t>(n)) == 0;
-        at += static_cast<size_t>(n);
-    }
-    posixIo.close(fd);
-    return same;
+    bool read = readWhileSame(name, identity, now, [&](const char* chunk, size_t n) {
+        if (n > length - at || std::memcmp(chunk, bytes + at, n) != 0) return false;
+        at += n;
+        return true;
+    });
+    return read && at == length;
 }
 
 // The deck must still be the file that was read, right before the rename. A change time that

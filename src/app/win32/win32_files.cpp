@@ -60,22 +60,39 @@ bool stampOfName(const wchar_t* name, FileStamp* stamp)
     return known;
 }
 
-// Whether the file `name` holds bytes of the hash `expected`, still being the file `identity`.
-bool holdsContent(const wchar_t* name, const FileStamp& identity, uint64_t expected)
+// Reads the file `name` through while it is still the file `identity`, handing each chunk to
+// `take`, which returns false to stop. Returns whether every byte was read and taken; `now`
+// (may be null) receives the file's identity as it is.
+template <typename Take>
+bool readWhileSame(const wchar_t* name, const FileStamp& identity, FileStamp* now, Take take)
 {
     HANDLE file = CreateFileW(name, GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
-    FileStamp now{};
-    bool same = stampOfHandle(file, &now) && sameIdentity(now, identity);
-    uint64_t hash = ContentHashStart;
+    FileStamp stamp{};
+    bool same = stampOfHandle(file, &stamp) && sameIdentity(stamp, identity);
+    if (now) *now = stamp;
     static char buffer[65536];
     DWORD done = 0;
-    while (same && ReadFile(file, buffer, sizeof buffer, &done, nullptr) && done > 0)
-        hash = contentHash(hash, buffer, done);
+    while (same) {
+        if (!ReadFile(file, buffer, sizeof buffer, &done, nullptr)) same = false;
+        else if (done == 0) break;
+        else same = take(buffer, static_cast<size_t>(done));
+    }
     CloseHandle(file);
-    return same && hash == expected;
+    return same;
+}
+
+// Whether the file `name` holds bytes of the hash `expected`, still being the file `identity`.
+bool holdsContent(const wchar_t* name, const FileStamp& identity, uint64_t expected)
+{
+    uint64_t hash = ContentHashStart;
+    bool read = readWhileSame(name, identity, nullptr, [&hash](const char* chunk, size_t n) {
+        hash = contentHash(hash, chunk, n);
+        return true;
+    });
+    return read && hash == expected;
 }
 
 // Whether the file `name`, still the file `identity`, holds exactly `bytes`; `now` receives its
@@ -83,22 +100,13 @@ bool holdsContent(const wchar_t* name, const FileStamp& identity, uint64_t expec
 bool holdsExactly(const wchar_t* name, const FileStamp& identity, const char* bytes, size_t length,
                   FileStamp* now)
 {
-    HANDLE file = CreateFileW(name, GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    bool same = stampOfHandle(file, now) && sameIdentity(*now, identity);
-    static char buffer[65536];
     size_t at = 0;
-    DWORD done = 0;
-    while (same) {
-        if (!ReadFile(file, buffer, sizeof buffer, &done, nullptr)) same = false;
-        else if (done == 0) break;
-        else same = done <= length - at && std::memcmp(buffer, bytes + at, done) == 0;
-        at += done;
-    }
-    CloseHandle(file);
-    return same && at == length;
+    bool read = readWhileSame(name, identity, now, [&](const char* chunk, size_t n) {
+        if (n > length - at || std::memcmp(chunk, bytes + at, n) != 0) return false;
+        at += n;
+        return true;
+    });
+    return read && at == length;
 }
 
 // The deck must still be the file that was read. A change time that moved with all else equal
