@@ -20,10 +20,12 @@
 #include <fontconfig/fontconfig.h>
 
 #include "app/fltk/fltk_backend.h"
+#include "app/fltk/font_family.h"
 #include "app/fltk/fltk_state.h"
 #include "deck/deck_encoding.h"
 #include "platform/platform.h"
 
+using fltkapp::firstFamily;
 using fltkapp::ui;
 
 namespace {
@@ -36,23 +38,6 @@ constexpr uint32_t ReplacementCharacter = 0xFFFD;  // for a byte that starts no 
 char regularName[128];
 const char ParkedName[] = " ";  // the name of the list's and boxes' slot while it is unused
 constexpr Fl_Font UiSlots[2] = {FL_FREE_FONT, FL_FREE_FONT + 1};  // that face's two slots
-
-// The first family fontconfig lists for `pattern`, or an empty string.
-std::string firstFamily(const char* pattern)
-{
-    std::string family;
-    FcPattern* query = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
-    FcObjectSet* fields = FcObjectSetBuild(FC_FAMILY, nullptr);
-    FcFontSet* found = query && fields ? FcFontList(nullptr, query, fields) : nullptr;
-    FcChar8* name = nullptr;
-    if (found && found->nfont > 0 &&
-        FcPatternGetString(found->fonts[0], FC_FAMILY, 0, &name) == FcResultMatch)
-        family = reinterpret_cast<const char*>(name);
-    if (found) FcFontSetDestroy(found);
-    if (fields) FcObjectSetDestroy(fields);
-    if (query) FcPatternDestroy(query);
-    return family;
-}
 
 // The card face: the one decks are written for where the system has it, else IPAGothic (drawn
 // to its metrics), else any fixed-pitch Japanese face.

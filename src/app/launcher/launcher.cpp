@@ -19,7 +19,8 @@
 
 #include <FL/Fl.H>
 #include <FL/fl_ask.H>
-#include <fontconfig/fontconfig.h>
+
+#include "app/fltk/font_family.h"
 
 #ifndef ZELVO_SAMPLES_FROM_BIN
 #error "ZELVO_SAMPLES_FROM_BIN: the samples folder, relative to the launcher's own folder"
@@ -46,17 +47,10 @@ void chooseBoxFont()
 {
     static char family[128];
     for (const char* pattern : {"IPAGothic", ":lang=ja"}) {
-        FcPattern* query = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
-        FcObjectSet* fields = FcObjectSetBuild(FC_FAMILY, nullptr);
-        FcFontSet* found = query && fields ? FcFontList(nullptr, query, fields) : nullptr;
-        FcChar8* name = nullptr;
-        if (found && found->nfont > 0 &&
-            FcPatternGetString(found->fonts[0], FC_FAMILY, 0, &name) == FcResultMatch)
-            std::snprintf(family, sizeof family, " %s", reinterpret_cast<const char*>(name));
-        if (found) FcFontSetDestroy(found);
-        if (fields) FcObjectSetDestroy(fields);
-        if (query) FcPatternDestroy(query);
-        if (family[0]) break;
+        const std::string found = fltkapp::firstFamily(pattern);
+        if (found.empty()) continue;
+        std::snprintf(family, sizeof family, " %s", found.c_str());
+        break;
     }
     if (family[0]) {
         Fl::set_font(FL_FREE_FONT, family);
