@@ -65,24 +65,6 @@ uint16_t decodePair(unsigned char lead, unsigned char trail)
     return cp932DoubleTable[row][trail - Cp932TrailFirst];
 }
 
-// Writes the UTF-8 form of a BMP character; returns its length.
-size_t putUtf8(char* out, uint32_t u)
-{
-    if (u < 0x80) {
-        out[0] = static_cast<char>(u);
-        return 1;
-    }
-    if (u < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (u >> 6));
-        out[1] = static_cast<char>(0x80 | (u & 0x3F));
-        return 2;
-    }
-    out[0] = static_cast<char>(0xE0 | (u >> 12));
-    out[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (u & 0x3F));
-    return 3;
-}
-
 void fail(ConvertError* error, ConvertStatus status, uint32_t line, uint64_t offset)
 {
     error->status = status;
@@ -472,7 +454,7 @@ size_t cp932ToUtf8(Cp932ToUtf8* c, const char* in, size_t inLen, size_t* used, c
             break;
         }
         c->held = false;
-        w += putUtf8(out + w, static_cast<uint32_t>(u));
+        w += encodeUtf8(static_cast<uint32_t>(u), out + w);
         if (b == '\n' && code == b) ++c->line;
         ++i;
         ++c->offset;

@@ -121,3 +121,35 @@ int32_t cp932CodeToUnicode(unsigned code);
 int32_t unicodeToCp932Code(uint32_t codePoint);
 // Does the code come back as itself after a decode and an encode?
 bool cp932CodeRoundTrips(unsigned code);
+
+// Bytes of the UTF-8 sequence that `lead` announces by its high bits: 1 for ASCII and for a
+// byte that starts none (a continuation byte stands alone).
+inline int utf8SequenceLength(unsigned char lead)
+{
+    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
+// Writes the UTF-8 form of `codePoint` (up to U+10FFFF; three bytes at most for a character of
+// the Basic Multilingual Plane, four beyond it) at `out`; returns its length.
+inline size_t encodeUtf8(uint32_t codePoint, char* out)
+{
+    if (codePoint < 0x80) {
+        out[0] = static_cast<char>(codePoint);
+        return 1;
+    }
+    if (codePoint < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (codePoint >> 6));
+        out[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
+        return 2;
+    }
+    if (codePoint < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (codePoint >> 12));
+        out[1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (codePoint >> 18));
+    out[1] = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (codePoint & 0x3F));
+    return 4;
+}

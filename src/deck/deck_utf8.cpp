@@ -6,20 +6,12 @@
 
 #include <cstring>
 
+#include "deck/deck_encoding.h"
 #include "deck/deck_format.h"
 
 DeckSource deckSource;
 
 namespace {
-
-// Bytes of the UTF-8 sequence that `lead` starts (the text is known to be valid).
-int sequenceLength(unsigned char lead)
-{
-    if (lead < 0x80) return 1;
-    if (lead < 0xE0) return 2;
-    if (lead < 0xF0) return 3;
-    return 4;
-}
 
 struct Writer {
     const char* raw;
@@ -87,7 +79,7 @@ void findSlotOrigins(DeckSource* source, int count)
             ++j;
         }
         if (j > count || rawPos >= f.rawLength) break;
-        int length = sequenceLength(static_cast<unsigned char>(f.raw[rawPos]));
+        int length = utf8SequenceLength(static_cast<unsigned char>(f.raw[rawPos]));
         if (length > f.rawLength - rawPos) length = f.rawLength - rawPos;
         char cp932[4];
         size_t used = 0;

@@ -518,4 +518,32 @@ TEST(DeckConversion, LargeInputsAndRoomsGiveWhatOneByteAtATimeGives)
     }
 }
 
+TEST(Utf8Character, EachFormAtItsBoundsAndTheLengthItsFirstByteAnnounces)
+{
+    const struct {
+        uint32_t codePoint;
+        std::string bytes;
+    } cases[] = {
+        {0x00, std::string(1, '\0')},
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0x301C, "\xE3\x80\x9C"},
+        {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+    };
+    for (const auto& c : cases) {
+        char out[4] = {'?', '?', '?', '?'};
+        const size_t n = encodeUtf8(c.codePoint, out);
+        EXPECT_EQ(std::string(out, n), c.bytes) << std::hex << c.codePoint;
+        EXPECT_EQ(utf8SequenceLength(static_cast<unsigned char>(out[0])), static_cast<int>(n))
+            << std::hex << c.codePoint;
+    }
+    // A continuation byte, or any byte that starts nothing, stands alone.
+    for (int b : {0x80, 0xBF})
+        EXPECT_EQ(utf8SequenceLength(static_cast<unsigned char>(b)), 1) << b;
+}
+
 }  // namespace

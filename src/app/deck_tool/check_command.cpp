@@ -487,15 +487,8 @@ std::string encodingRefusal(const ReadDeck& deck)
     utf8ToCp932(&conv, deck.raw.data(), deck.raw.size(), &used, &out[0], out.size());
     utf8ToCp932Finish(&conv);
     const size_t at = static_cast<size_t>(conv.error.offset);
-    const unsigned char lead = at < deck.raw.size() ? static_cast<unsigned char>(deck.raw[at]) : 0;
-    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    const std::string bytes = at < deck.raw.size() ? deck.raw.substr(at, length) : std::string();
-    std::string hex;
-    for (unsigned char b : bytes) {
-        char two[4];
-        std::snprintf(two, sizeof two, "%02X", b);
-        hex += (hex.empty() ? "" : " ") + std::string(two);
-    }
+    const std::string bytes = at < deck.raw.size() ? utf8SequenceAt(deck.raw, at) : std::string();
+    const std::string hex = hexBytes(bytes);
     if (deck.outcome == ReadDeck::NotInCp932)
         return "this line holds \"" + bytes + "\" (UTF-8 " + hex + "), a character Shift-JIS (CP932) "
                "cannot hold, and the program refuses a UTF-8 deck it cannot hold whole; replace the "

@@ -32,17 +32,6 @@ struct Converted {
     std::string why;    // when not ok: FILE:LINE: error: ... without the name
 };
 
-std::string hexBytes(const std::string& bytes)
-{
-    std::string out;
-    for (unsigned char b : bytes) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, "%02X", b);
-        out += (out.empty() ? "" : " ") + std::string(hex);
-    }
-    return out;
-}
-
 std::string codePointName(uint32_t u)
 {
     char text[16];
@@ -52,31 +41,8 @@ std::string codePointName(uint32_t u)
 
 std::string utf8Of(uint32_t u)
 {
-    std::string out;
-    if (u < 0x80) {
-        out += static_cast<char>(u);
-    } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | (u >> 6));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-        out += static_cast<char>(0xE0 | (u >> 12));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (u >> 18));
-        out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-    return out;
-}
-
-// The one UTF-8 sequence at `at` (as many bytes as its first byte announces, within the text).
-std::string sequenceAt(const std::string& raw, size_t at)
-{
-    unsigned char b = static_cast<unsigned char>(raw[at]);
-    size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    return raw.substr(at, std::min(n, raw.size() - at));
+    char bytes[4];
+    return std::string(bytes, encodeUtf8(u, bytes));
 }
 
 uint32_t decodeSequence(const std::string& s)
@@ -134,14 +100,14 @@ Converted toCp932(const std::string& raw)
     utf8ToCp932Finish(&conv);
     const ConvertError& e = conv.error;
     if (e.status == ConvertNotInCp932) {
-        std::string sequence = sequenceAt(raw, e.offset);
+        std::string sequence = utf8SequenceAt(raw, e.offset);
         result.why = lineText(e.line) + ": error: the character " + codePointName(decodeSequence(sequence)) +
                      " (UTF-8 " + hexBytes(sequence) + ", \"" + sequence +
                      "\") has no Shift-JIS (CP932) form; nothing was written";
         return result;
     }
     if (e.status != ConvertOk) {
-        result.why = lineText(e.line) + ": error: the bytes " + hexBytes(sequenceAt(raw, e.offset)) +
+        result.why = lineText(e.line) + ": error: the bytes " + hexBytes(utf8SequenceAt(raw, e.offset)) +
                      " are no UTF-8 character; nothing was written";
         return result;
     }

@@ -18,6 +18,11 @@ void toolWrite(ToolStream stream, const std::string& utf8);
 std::string displayText(const char* cp932, size_t length);
 // The offset of the first byte in `bytes` that begins no CP932 character, or std::string::npos.
 size_t firstInvalidCp932(const char* bytes, size_t length);
+// The bytes as two hex digits each, a space between: "E3 80 9C".
+std::string hexBytes(const std::string& bytes);
+// The one UTF-8 sequence at `at` of `text`: as many bytes as its first byte announces, within
+// the text.
+std::string utf8SequenceAt(const std::string& text, size_t at);
 // Makes the folder that holds `path` the current one, so the core reads the deck by its bare
 // name and finds the ini.ini beside it; `name` receives that bare name. False when the folder
 // cannot be entered.

@@ -1,5 +1,8 @@
 // Deck text for showing: CP932 to UTF-8 through the program's own table, so every platform
-// shows and refuses the same characters.
+// shows and refuses the same characters; bytes named in a note.
+#include <algorithm>
+#include <cstdio>
+
 #include "app/deck_tool/deck_tool.h"
 #include "deck/deck_encoding.h"
 
@@ -43,4 +46,21 @@ size_t firstInvalidCp932(const char* bytes, size_t length)
     }
     if (cp932ToUtf8Finish(&conv) != ConvertOk) return static_cast<size_t>(conv.error.offset);
     return std::string::npos;
+}
+
+std::string hexBytes(const std::string& bytes)
+{
+    std::string out;
+    for (unsigned char b : bytes) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02X", b);
+        out += (out.empty() ? "" : " ") + std::string(hex);
+    }
+    return out;
+}
+
+std::string utf8SequenceAt(const std::string& text, size_t at)
+{
+    const size_t n = static_cast<size_t>(utf8SequenceLength(static_cast<unsigned char>(text[at])));
+    return text.substr(at, std::min(n, text.size() - at));
 }
