@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 constexpr uint64_t ContentHashStart = 14695981039346656037ull;
 
@@ -16,3 +17,26 @@ inline uint64_t contentHash(uint64_t hash, const char* bytes, size_t length)
     }
     return hash;
 }
+
+// What a save reads a file back with, chunk by chunk; each returns false to stop the read.
+// The hash of the file's bytes:
+struct HashOfChunks {
+    uint64_t hash = ContentHashStart;
+    bool operator()(const char* chunk, size_t n)
+    {
+        hash = contentHash(hash, chunk, n);
+        return true;
+    }
+};
+// Whether the file's bytes are `bytes`, so far (`at` == `length` once all of them matched):
+struct SameAsBytes {
+    const char* bytes;
+    size_t length;
+    size_t at = 0;
+    bool operator()(const char* chunk, size_t n)
+    {
+        if (n > length - at || std::memcmp(chunk, bytes + at, n) != 0) return false;
+        at += n;
+        return true;
+    }
+};

@@ -108,7 +108,7 @@ bool mayReplace(const char* name, const char* folder, bool* exists, struct stat*
 // `take`, which returns false to stop. Returns whether every byte was read and taken; `now`
 // (may be null) receives the file's identity as it is.
 template <typename Take>
-bool readWhileSame(const char* name, const FileStamp& identity, FileStamp* now, Take take)
+bool readWhileSame(const char* name, const FileStamp& identity, FileStamp* now, Take&& take)
 {
     int fd = posixIo.open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
     if (fd < 0) return false;
@@ -133,12 +133,8 @@ bool readWhileSame(const char* name, const FileStamp& identity, FileStamp* now, 
 // Whether the file `name` holds bytes of the hash `expected`, still being the file `identity`.
 bool holdsContent(const char* name, const FileStamp& identity, uint64_t expected)
 {
-    uint64_t hash = ContentHashStart;
-    bool read = readWhileSame(name, identity, nullptr, [&hash](const char* chunk, size_t n) {
-        hash = contentHash(hash, chunk, n);
-        return true;
-    });
-    return read && hash == expected;
+    HashOfChunks read;
+    return readWhileSame(name, identity, nullptr, read) && read.hash == expected;
 }
 
 // Whether the file `name`, still the file `identity`, holds exactly `bytes`; `now` receives its
@@ -146,13 +142,8 @@ bool holdsContent(const char* name, const FileStamp& identity, uint64_t expected
 bool holdsExactly(const char* name, const FileStamp& identity, const char* bytes, size_t length,
                   FileStamp* now)
 {
-    size_t at = 0;
-    bool read = readWhileSame(name, identity, now, [&](const char* chunk, size_t n) {
-        if (n > length - at || std::memcmp(chunk, bytes + at, n) != 0) return false;
-        at += n;
-        return true;
-    });
-    return read && at == length;
+    SameAsBytes read{bytes, length};
+    return readWhileSame(name, identity, now, read) && read.at == length;
 }
 
 // The deck must still be the file that was read, right before the rename. A change time that

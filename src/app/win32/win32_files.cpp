@@ -64,7 +64,7 @@ bool stampOfName(const wchar_t* name, FileStamp* stamp)
 // `take`, which returns false to stop. Returns whether every byte was read and taken; `now`
 // (may be null) receives the file's identity as it is.
 template <typename Take>
-bool readWhileSame(const wchar_t* name, const FileStamp& identity, FileStamp* now, Take take)
+bool readWhileSame(const wchar_t* name, const FileStamp& identity, FileStamp* now, Take&& take)
 {
     HANDLE file = CreateFileW(name, GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -87,12 +87,8 @@ bool readWhileSame(const wchar_t* name, const FileStamp& identity, FileStamp* no
 // Whether the file `name` holds bytes of the hash `expected`, still being the file `identity`.
 bool holdsContent(const wchar_t* name, const FileStamp& identity, uint64_t expected)
 {
-    uint64_t hash = ContentHashStart;
-    bool read = readWhileSame(name, identity, nullptr, [&hash](const char* chunk, size_t n) {
-        hash = contentHash(hash, chunk, n);
-        return true;
-    });
-    return read && hash == expected;
+    HashOfChunks read;
+    return readWhileSame(name, identity, nullptr, read) && read.hash == expected;
 }
 
 // Whether the file `name`, still the file `identity`, holds exactly `bytes`; `now` receives its
@@ -100,13 +96,8 @@ bool holdsContent(const wchar_t* name, const FileStamp& identity, uint64_t expec
 bool holdsExactly(const wchar_t* name, const FileStamp& identity, const char* bytes, size_t length,
                   FileStamp* now)
 {
-    size_t at = 0;
-    bool read = readWhileSame(name, identity, now, [&](const char* chunk, size_t n) {
-        if (n > length - at || std::memcmp(chunk, bytes + at, n) != 0) return false;
-        at += n;
-        return true;
-    });
-    return read && at == length;
+    SameAsBytes read{bytes, length};
+    return readWhileSame(name, identity, now, read) && read.at == length;
 }
 
 // The deck must still be the file that was read. A change time that moved with all else equal
