@@ -15,13 +15,7 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL ($case_name): $*" >&2; exit 1; }
 
-start_display() {
-  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-  [ -s "$work/display" ] || fail "Xvfb did not start"
-  export DISPLAY=":$(cat "$work/display")"
-}
+. "$(dirname "$0")/x-session.sh"
 
 # Two cards in CP932 with CR LF: a visible keyword and a masked one.
 write_deck() {
@@ -36,20 +30,6 @@ start_program() {
   program_pid=$!
 }
 
-# The id of a visible window named exactly $1 (names compared as bytes, whatever the locale).
-find_window() {
-  local id
-  for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-    [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && { echo "$id"; return 0; }
-  done
-  return 1
-}
-# Waits until a visible window named $1 exists; prints its id.
-wait_window() {
-  local deadline=$((SECONDS + 20))
-  while [ $SECONDS -lt $deadline ]; do find_window "$1" && return 0; sleep 0.05; done
-  fail "no window named '$1'"
-}
 wait_no_window() {
   local deadline=$((SECONDS + 20))
   while [ $SECONDS -lt $deadline ]; do find_window "$1" >/dev/null || return 0; sleep 0.05; done

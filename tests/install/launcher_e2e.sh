@@ -19,11 +19,9 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 exec_line=$(sed -n 's/^Exec=//p' "$prefix/share/applications/zelvo.desktop")
 samples="$prefix/share/zelvo/samples"
 
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
+. "$(dirname "$0")/../e2e/x-session.sh"
+case_name=setup
+start_display
 
 # Runs the entry's command as a menu would: in the home folder, with that home (as the user
 # that `run_as` names, when set).
@@ -31,18 +29,6 @@ run_as=()
 start_entry() {
   (cd "$home" && HOME="$home" XDG_CONFIG_HOME= exec "${run_as[@]}" sh -c "$exec_line" >"$work/log" 2>&1) &
   program_pid=$!
-}
-find_window() {
-  local id
-  for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-    [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && { echo "$id"; return 0; }
-  done
-  return 1
-}
-wait_window() {
-  local deadline=$((SECONDS + 30))
-  while [ $SECONDS -lt $deadline ]; do find_window "$1" && return 0; sleep 0.1; done
-  fail "no window named '$1'"
 }
 # Pixel at x, y of window $1 as "R,G,B".
 pixel() {
@@ -90,11 +76,11 @@ printf '# comment\nXDG_DESKTOP_DIR="$HOME/Desktop"\nXDG_DOCUMENTS_DIR="$HOME/Dok
 decks="$home/Dokumente/Zelvo"
 printf '[PrivateProfile]\nFileNumber=0\nWait=400\nWaitAuto=20\n' >"$decks/ini.ini"
 start_entry
-window=$(wait_window Zelvo)
+window=$(wait_window Zelvo 30)
 for deck in "$samples"/*.txt; do
   cmp -s "$deck" "$decks/$(basename "$deck")" || fail "$(basename "$deck") is not in the decks folder"
 done
-wait_window english-nouns.txt >/dev/null  # the automatic mode chose the first deck
+wait_window english-nouns.txt 30 >/dev/null  # the automatic mode chose the first deck
 back=
 for _ in $(seq 150); do
   # The chooser's list (white, at 20, 20) is back: the lesson has ended in the chooser.
@@ -113,7 +99,7 @@ new_home
 mkdir -p "$home/Documents/Zelvo"
 printf '@borrow\r\nMay I borrow it?\r\nkariru.\r\n\r\n' >"$home/Documents/Zelvo/mine.txt"
 start_entry
-wait_window Zelvo >/dev/null
+wait_window Zelvo 30 >/dev/null
 [ "$(ls "$home/Documents/Zelvo" | tr '\n' ' ')" = "ini.ini mine.txt " ] ||
   fail "the decks folder holds $(ls "$home/Documents/Zelvo")"
 stop_program
@@ -134,7 +120,7 @@ while IFS='|' read -r case_name setup message; do
   run_as=()
   eval "$setup"
   start_entry
-  wait_window Zelvo >/dev/null
+  wait_window Zelvo 30 >/dev/null
   for _ in $(seq 20); do  # Return closes the box, once it has the focus
     kill -0 "$program_pid" 2>/dev/null || break
     box=$(find_window Zelvo) && xdotool windowfocus --sync "$box" 2>/dev/null && xdotool key Return || true
