@@ -5,6 +5,7 @@
 # its end, beside /bin/true as the cost of starting any process at all.
 # Usage: bench/deck_tool.sh BUILD-DIR [RUNS]
 set -euo pipefail
+. "$(dirname "$0")/fixtures.sh"
 build=$(cd "$1" && pwd) runs=${2:-31}
 tool="$build/src/app/deck_tool/zelvo-deck"
 work=$(mktemp -d)
@@ -34,7 +35,6 @@ measure() {
   "$@" >/dev/null
   echo "scale=2; ($(date +%s%N) - $start) / 1000000" | bc
 }
-median() { sort -n | awk '{a[NR]=$1} END{print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
 for i in $(seq "$runs"); do
   measure /bin/true >>"$work/true"

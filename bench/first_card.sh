@@ -8,20 +8,15 @@
 # runs.
 # Usage: bench/first_card.sh BUILD-DIR [RUNS]
 set -euo pipefail
+. "$(dirname "$0")/fixtures.sh"
 build=$(cd "$1" && pwd) runs=${2:-15}
 . "$(dirname "$0")/xvfb-session.sh"
 
 # One card that fills the fourteen lines the view can show, in CP932 with CR LF.
 mkdir "$work/decks"
-{
-  printf '@borrow\r\n'
-  for i in 1 2 3 4 5 6 7; do printf 'May I borrow your umbrella, line %d\r\n' "$i"; done
-  printf 'and borrow it again?\r\n'
-  for i in 9 10 11 12 13 14; do printf '\x8e\xd8\x82\xe8\x82\xe9 answer line %d\r\n' "$i"; done
-  printf 'end.\r\n\r\n'
-} >"$work/card.txt"
+fourteen_line_card >"$work/card.txt"
 # A complete settings file, so that start-up writes only what a choice writes (FileNumber).
-printf '[PrivateProfile]\r\nFileNumber=0\r\nWait=60000\r\nWaitAuto=2000\r\nResultLength=10\r\nFontSize=20\r\n[Font]\r\nred=255\r\ngreen=255\r\nblue=255\r\n[Background]\r\nred=128\r\ngreen=128\r\nblue=128\r\n[Highlight]\r\nred=255\r\ngreen=0\r\nblue=0\r\n' >"$work/ini.ini"
+bench_settings 20 >"$work/ini.ini"
 
 # One run: prints "start-ms paint-us flush-us card-view-us chooser-ms" (the last two 0 for the
 # bare window).
@@ -37,7 +32,6 @@ measure() {
     END { printf "%.2f %.1f %.1f %.1f %.2f\n", (shown - start) / 1e6, paint / 1e3, flush / 1e3,
           view / 1e3, chooser / 1e6 }' "$work/report"
 }
-median() { sort -n | awk '{a[NR]=$1} END{print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
 measure "$build/bench/bare_window" >/dev/null  # warm the font caches of both
 measure "$build/src/app/fltk/zelvo-probe" >/dev/null

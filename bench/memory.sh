@@ -14,6 +14,7 @@
 # card, size 20) once, as the floor of FLTK with the face. A figure, not a check.
 # Usage: bench/memory.sh BUILD-DIR [KEYS]
 set -euo pipefail
+. "$(dirname "$0")/fixtures.sh"
 build=$(cd "$1" && pwd) keys=${2:-1000}
 . "$(dirname "$0")/xvfb-session.sh"
 
@@ -58,15 +59,11 @@ LC_ALL=C awk 'BEGIN {
   }
 }' >"$work/deck.txt"
 
-settings() {
-  printf '[PrivateProfile]\r\nFileNumber=0\r\nWait=60000\r\nWaitAuto=2000\r\nResultLength=10\r\nFontSize=%d\r\n[Font]\r\nred=255\r\ngreen=255\r\nblue=255\r\n[Background]\r\nred=128\r\ngreen=128\r\nblue=128\r\n[Highlight]\r\nred=255\r\ngreen=0\r\nblue=0\r\n' "$1"
-}
-
 # One run: prints "after-30 after-last" in KiB, VmHWM then the sampled peak. The first card is found by its red keyword
 # bar on row 1, wherever the size puts that row.
 measure() {
   local size=$1 wheel=$2; shift 2
-  cp "$work/deck.txt" "$work/decks/deck.txt"; settings "$size" >"$work/decks/ini.ini"
+  cp "$work/deck.txt" "$work/decks/deck.txt"; bench_settings "$size" >"$work/decks/ini.ini"
   local top=$((5 + size)) side=$((size < 2 ? 1 : size / 2)) card
   card="5,$top,$side,$side"
   [ "$(basename "$1")" = bare_window ] && card=5,25,300,20  # its own card, at size 20

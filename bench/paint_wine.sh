@@ -15,6 +15,7 @@
 # PROGRAM-EXE is zelvo.exe of WIN-BUILD-DIR unless given (zelvo-probe.exe draws alike). The Wine
 # prefix of the e2e test is used (LINUX-BUILD-DIR/tests/e2e-wine/wineprefix).
 set -euo pipefail
+. "$(dirname "$0")/fixtures.sh"
 build=$(cd "$1" && pwd) win=$(cd "$2" && pwd) runs=${3:-21}
 program=${4:-$win/src/app/win32/zelvo.exe}
 program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
@@ -30,16 +31,10 @@ at_exit='"$wineserver" -k 2>/dev/null'
 . "$(dirname "$0")/xvfb-session.sh"
 
 mkdir "$work/decks"
-{
-  printf '@borrow\r\n'
-  for i in 1 2 3 4 5 6 7; do printf 'May I borrow your umbrella, line %d\r\n' "$i"; done
-  printf 'and borrow it again?\r\n'
-  for i in 9 10 11 12 13 14; do printf '\x8e\xd8\x82\xe8\x82\xe9 answer line %d\r\n' "$i"; done
-  printf 'end.\r\n\r\n'
-} >"$work/one.txt"
+fourteen_line_card >"$work/one.txt"
 for i in $(seq 20); do cat "$work/one.txt"; done >"$work/card.txt"
 # A complete settings file: white text on grey, the keyword in red, size 20.
-printf '[PrivateProfile]\r\nFileNumber=0\r\nWait=60000\r\nWaitAuto=2000\r\nResultLength=10\r\nFontSize=20\r\n[Font]\r\nred=255\r\ngreen=255\r\nblue=255\r\n[Background]\r\nred=128\r\ngreen=128\r\nblue=128\r\n[Highlight]\r\nred=255\r\ngreen=0\r\nblue=0\r\n' >"$work/ini.ini"
+bench_settings 20 >"$work/ini.ini"
 
 # Row 1 shows the keyword's red (a bar or the word); row 10 holds the first answer line. Without
 # a window manager the Wine window is the client area alone, so these are the Linux places.
@@ -52,7 +47,6 @@ measure() {
   (cd "$work/decks" && "${clock[@]}" "$wine" "$1") |
     awk '{v[$1] = $2} END {print v["shown-ms"], v["card-ms"], v["key-us"], v["expose-us"]}'
 }
-median() { sort -n | awk '{a[NR]=$1} END{print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 col() { cut -d' ' -f"$1" "$work/$2" | median; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN{printf "%.2f", a / b}'; }
 

@@ -4,6 +4,7 @@
 # every few milliseconds), and the peak resident memory over the run.
 # Usage: bench/startup.sh BUILD-DIR [RUNS]
 set -euo pipefail
+. "$(dirname "$0")/fixtures.sh"
 build=$(cd "$1" && pwd) runs=${2:-15}
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$(dirname "$0")/xvfb-session.sh"
@@ -25,7 +26,6 @@ measure() {
   wait "$pid"
   echo "$(( (shown - start) / 1000000 )) $(cat "$work/rss")"
 }
-median() { sort -n | awk '{a[NR]=$1} END{print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
 for i in $(seq "$runs"); do
   measure bare "$build/bench/bare_window" >>"$work/bare"

@@ -6,6 +6,7 @@
 # Usage: bench/startup_wine.sh LINUX-BUILD-DIR ZELVO-EXE [RUNS]
 # The Wine prefix of the e2e test is used (LINUX-BUILD-DIR/tests/e2e-wine/wineprefix).
 set -euo pipefail
+. "$(dirname "$0")/fixtures.sh"
 build=$(cd "$1" && pwd) exe=$(cd "$(dirname "$2")" && pwd)/$(basename "$2") runs=${3:-11}
 here=$(cd "$(dirname "$0")/.." && pwd)
 wine=$(command -v wine || command -v wine64 || echo /usr/lib/wine/wine64)
@@ -31,7 +32,6 @@ measure() {
   wait "$pid"
   echo $(( (shown - start) / 1000000 ))
 }
-median() { sort -n | awk '{a[NR]=$1} END{print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
 "$wineserver" -k 2>/dev/null || true
 echo "wine, cold start (no Wine server running): $(measure "$wine" "$exe") ms"
