@@ -1,6 +1,8 @@
 // The cost of the drill as a user meets it: one whole lesson replayed event by event on the
 // scripted back-end (choose, load, eleven answers, the save and the chooser again), and reading
-// a complete settings file at start. Run in a temporary folder with real files.
+// a complete settings file at start. Run in a temporary folder with real files, under
+// $ZELVO_BENCH_DIR (default /tmp), so the same run on a disk and on tmpfs shows what the disk
+// costs.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -28,8 +30,10 @@ struct TemporaryFolder {
     char previous[4096] = "";
     TemporaryFolder()
     {
-        char pattern[] = "/tmp/zelvo-bench-XXXXXX";
-        path = mkdtemp(pattern);
+        const char* base = std::getenv("ZELVO_BENCH_DIR");
+        std::string pattern = std::string(base ? base : "/tmp") + "/zelvo-bench-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        path = pattern;
         if (!getcwd(previous, sizeof previous) || chdir(path.c_str()) != 0) std::abort();
     }
     ~TemporaryFolder()
