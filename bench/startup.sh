@@ -17,7 +17,13 @@ measure() {
   start=$(date +%s%N)
   (cd "$work/decks" && exec /usr/bin/time -f %M -o "$work/rss" "$@") &
   local pid=$!
+  local deadline=$(( $(date +%s) + 30 ))
   while [ -z "$id" ]; do
+    if ! kill -0 "$pid" 2>/dev/null || [ "$(date +%s)" -ge "$deadline" ]; then
+      echo "no window within 30 s, or the program ended: $*" >&2
+      kill "$pid" 2>/dev/null
+      exit 1
+    fi
     id=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -1) || true
   done
   local shown; shown=$(date +%s%N)

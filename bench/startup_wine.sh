@@ -23,7 +23,13 @@ measure() {
   start=$(date +%s%N)
   (cd "$work/decks" && exec "$@" >/dev/null 2>&1) &
   local pid=$!
+  local deadline=$(( $(date +%s) + 60 ))
   while [ -z "$id" ]; do
+    if ! kill -0 "$pid" 2>/dev/null || [ "$(date +%s)" -ge "$deadline" ]; then
+      echo "no window within 60 s, or the program ended: $*" >&2
+      kill "$pid" 2>/dev/null
+      exit 1
+    fi
     id=$(xdotool search --onlyvisible --name '^Zelvo$' 2>/dev/null | head -1) || true
   done
   shown=$(date +%s%N)
