@@ -3,7 +3,6 @@
 // marks, and saved. A first byte of 1 to 8 writes the bytes in UTF-8 instead (read as CP932 as
 // far as they go; with the byte-order mark when it is odd) and leaves the choice to the second
 // byte. A deck read as UTF-8 is never written back as anything but UTF-8. Program state and the scripted back-end start afresh for every input.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -19,6 +18,7 @@
 #include "deck/deck_encoding.h"
 #include "deck/deck_format.h"
 #include "deck/deck_utf8.h"
+#include "fuzz_folder.h"
 #include "schedule/history_marks.h"
 
 namespace {
@@ -29,17 +29,9 @@ void require(bool property)
     if (!property) std::abort();
 }
 
-char folder[64];
-int startFolder = -1;  // libFuzzer's own paths are relative to it
-
-void removeFolder() { rmdir(folder); }
-
 void writeDeck(const uint8_t* data, size_t size)
 {
-    FILE* file = std::fopen("deck.txt", "wb");
-    require(file != nullptr);
-    require(size == 0 || std::fwrite(data, 1, size, file) == size);
-    std::fclose(file);
+    fuzz_folder::writeFile("deck.txt", data, size);
 }
 
 // The deck's bytes in UTF-8: the CP932 text as far as it converts, then the rest as it stands.
@@ -99,22 +91,13 @@ void exerciseLoadedDeck()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // A folder of its own; tmpfs where there is one, so that every save's flush is cheap.
-    std::snprintf(folder, sizeof folder, "/dev/shm/zelvo-fuzz-XXXXXX");
-    if (mkdtemp(folder) == nullptr) {
-        std::snprintf(folder, sizeof folder, "/tmp/zelvo-fuzz-XXXXXX");
-        if (mkdtemp(folder) == nullptr) std::abort();
-    }
-    startFolder = open(".", O_RDONLY | O_DIRECTORY);
-    if (startFolder < 0) std::abort();
-    std::atexit(removeFolder);
+    fuzz_folder::make("zelvo-fuzz");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The core works in the current directory: the fuzzer's folder while an input runs.
-    if (chdir(folder) != 0) std::abort();
+    fuzz_folder::enter();
     resetProgramState();
     scripted::reset();
     const bool inUtf8 = size > 0 && data[0] >= 1 && data[0] <= 8;
@@ -131,6 +114,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         require(missingOrUtf8("deck.txt") && missingOrUtf8(ErrorFileName));
     unlink("deck.txt");
     unlink(ErrorFileName);
-    if (fchdir(startFolder) != 0) std::abort();
+    fuzz_folder::leave();
     return 0;
 }

@@ -4,7 +4,6 @@
 // one byte at a time, a CR LF pair as one LF, a read ending after its LF, after 98 bytes or at
 // the end. A UTF-8 deck (a first input byte of 1 to 8 writes the input in UTF-8, read as CP932
 // as far as it goes) is read by the reference through glibc's converter.
-#include <fcntl.h>
 #include <iconv.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include "common/shared.h"
 #include "deck/deck_encoding.h"
 #include "deck/deck_stream.h"
+#include "fuzz_folder.h"
 
 namespace {
 
@@ -26,11 +26,6 @@ void require(bool property)
 {
     if (!property) std::abort();
 }
-
-char folder[64];
-int startFolder = -1;
-
-void removeFolder() { rmdir(folder); }
 
 // The reference: text-mode reads of at most 98 bytes over `text`, until the stream ends or one
 // more read than the table holds was needed.
@@ -131,27 +126,18 @@ std::string inUtf8(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::snprintf(folder, sizeof folder, "/dev/shm/zelvo-fuzz-read-XXXXXX");
-    if (mkdtemp(folder) == nullptr) {
-        std::snprintf(folder, sizeof folder, "/tmp/zelvo-fuzz-read-XXXXXX");
-        if (mkdtemp(folder) == nullptr) std::abort();
-    }
-    startFolder = open(".", O_RDONLY | O_DIRECTORY);
-    if (startFolder < 0) std::abort();
-    std::atexit(removeFolder);
+    fuzz_folder::make("zelvo-fuzz-read");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (chdir(folder) != 0) std::abort();
+    fuzz_folder::enter();
     scripted::reset();
     std::string bytes(reinterpret_cast<const char*>(data), size);
     if (size > 0 && data[0] >= 1 && data[0] <= 8)
         bytes = (data[0] % 2 ? std::string(Utf8Bom) : std::string()) + inUtf8(data, size);
-    FILE* out = std::fopen("deck.txt", "wb");
-    require(out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size());
-    std::fclose(out);
+    fuzz_folder::writeFile("deck.txt", bytes.data(), bytes.size());
 
     static DeckFile file;
     Reads program = readInMemory("deck.txt", &file);
@@ -165,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         require(converts == (file.toCp932.error.status == ConvertOk));
         if (!converts) {
             unlink("deck.txt");
-            if (fchdir(startFolder) != 0) std::abort();
+            fuzz_folder::leave();
             return 0;  // refused by the load; nothing to compare
         }
     }
@@ -173,6 +159,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     require(program.overflowed == reference.overflowed);
     require(program.slots == reference.slots);
     unlink("deck.txt");
-    if (fchdir(startFolder) != 0) std::abort();
+    fuzz_folder::leave();
     return 0;
 }

@@ -11,41 +11,20 @@
 #include <vector>
 
 #include "app/deck_tool/deck_tool.h"
+#include "fuzz_folder.h"
 
 namespace {
-
-char folder[64];
 
 void require(bool property)
 {
     if (!property) std::abort();
 }
 
-void removeFolder()
-{
-    unlink((std::string(folder) + "/deck.txt").c_str());
-    unlink((std::string(folder) + "/ini.ini").c_str());
-    rmdir(folder);
-}
-
-void writeFile(const char* name, const void* bytes, size_t size)
-{
-    FILE* file = std::fopen(name, "wb");
-    require(file != nullptr);
-    require(size == 0 || std::fwrite(bytes, 1, size, file) == size);
-    std::fclose(file);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::snprintf(folder, sizeof folder, "/dev/shm/zelvo-tool-fuzz-XXXXXX");
-    if (mkdtemp(folder) == nullptr) {
-        std::snprintf(folder, sizeof folder, "/tmp/zelvo-tool-fuzz-XXXXXX");
-        if (mkdtemp(folder) == nullptr) std::abort();
-    }
-    std::atexit(removeFolder);
+    fuzz_folder::make("zelvo-tool-fuzz");
     // What the tool prints is of no interest here; libFuzzer reports on standard error.
     int null = open("/dev/null", O_WRONLY);
     if (null < 0 || dup2(null, STDOUT_FILENO) < 0) std::abort();
@@ -55,21 +34,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    int start = open(".", O_RDONLY | O_DIRECTORY);
-    if (start < 0 || chdir(folder) != 0) std::abort();
+    fuzz_folder::enter();
     unsigned resultLength = size > 0 ? data[0] : 0;
     if (resultLength == 0) {
         unlink("ini.ini");
     } else {
         std::string ini = "[PrivateProfile]\nResultLength=" + std::to_string(resultLength) + "\n";
-        writeFile("ini.ini", ini.data(), ini.size());
+        fuzz_folder::writeFile("ini.ini", ini.data(), ini.size());
     }
-    writeFile("deck.txt", size > 0 ? data + 1 : data, size > 0 ? size - 1 : 0);
+    fuzz_folder::writeFile("deck.txt", size > 0 ? data + 1 : data, size > 0 ? size - 1 : 0);
     const std::vector<std::vector<std::string>> runs = {
         {"check", "deck.txt"}, {"stats", "deck.txt"}, {"stats", "--csv", "deck.txt"}};
     for (const auto& args : runs) require(runDeckTool(args) != ExitUnreadable);
     std::fflush(stdout);
-    if (fchdir(start) != 0) std::abort();
-    close(start);
+    fuzz_folder::leave();
     return 0;
 }
