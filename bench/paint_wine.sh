@@ -13,7 +13,8 @@
 # is known to draw what the program draws; last the in-process breakdown (below).
 # Usage: bench/paint_wine.sh LINUX-BUILD-DIR WIN-BUILD-DIR [RUNS] [PROGRAM-EXE]
 # PROGRAM-EXE is zelvo.exe of WIN-BUILD-DIR unless given (zelvo-probe.exe draws alike). The Wine
-# prefix of the e2e test is used (LINUX-BUILD-DIR/tests/e2e-wine/wineprefix).
+# prefix of the e2e test is used (LINUX-BUILD-DIR/tests/e2e-wine/wineprefix), made there when it
+# is not yet.
 set -euo pipefail
 . "$(dirname "$0")/fixtures.sh"
 build=$(cd "$1" && pwd) win=$(cd "$2" && pwd) runs=${3:-21}
@@ -23,12 +24,7 @@ bare=$win/src/app/win32/bare_win32.exe
 for file in "$build/bench/damage_clock" "$program" "$bare"; do
   [ -f "$file" ] || { echo "missing $file: build both trees first"; exit 1; }
 done
-wine=$(command -v wine || command -v wine64 || echo /usr/lib/wine/wine64)
-wineserver=$(command -v wineserver || echo "$(dirname "$wine")/wineserver")
-export WINEPREFIX="$build/tests/e2e-wine/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-[ -f "$WINEPREFIX/system.reg" ] || { echo "no Wine prefix: run the e2e_wine test first"; exit 1; }
-at_exit='"$wineserver" -k 2>/dev/null'
-. "$(dirname "$0")/xvfb-session.sh"
+. "$(dirname "$0")/wine-bench.sh"
 
 mkdir "$work/decks"
 fourteen_line_card >"$work/one.txt"

@@ -4,17 +4,13 @@
 # shown (polled with xdotool), then closed as a window manager's close button does.
 # Wine's server is kept running between runs (warm starts); one cold start is measured first.
 # Usage: bench/startup_wine.sh LINUX-BUILD-DIR ZELVO-EXE [RUNS]
-# The Wine prefix of the e2e test is used (LINUX-BUILD-DIR/tests/e2e-wine/wineprefix).
+# The Wine prefix of the e2e test is used (LINUX-BUILD-DIR/tests/e2e-wine/wineprefix), made there
+# when it is not yet.
 set -euo pipefail
 . "$(dirname "$0")/fixtures.sh"
 build=$(cd "$1" && pwd) exe=$(cd "$(dirname "$2")" && pwd)/$(basename "$2") runs=${3:-11}
 here=$(cd "$(dirname "$0")/.." && pwd)
-wine=$(command -v wine || command -v wine64 || echo /usr/lib/wine/wine64)
-wineserver=$(command -v wineserver || echo "$(dirname "$wine")/wineserver")
-export WINEPREFIX="$build/tests/e2e-wine/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-[ -f "$WINEPREFIX/system.reg" ] || { echo "no Wine prefix: run the e2e_wine test first"; exit 1; }
-at_exit='"$wineserver" -k 2>/dev/null'
-. "$(dirname "$0")/xvfb-session.sh"
+. "$(dirname "$0")/wine-bench.sh"
 mkdir "$work/decks" && cp "$here"/samples/*.txt "$work/decks/"
 
 # One run: prints the milliseconds from the start to the shown window.

@@ -12,24 +12,21 @@ if [ -z "$exe" ] || [ ! -f "$exe" ]; then
 fi
 exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
 data=$(cd "$data" && pwd)
-wine=$(command -v wine || command -v wine64 || ls /usr/lib/wine/wine64 2>/dev/null || true)
+. "$(dirname "$0")/wine-session.sh"
 if [ -z "$wine" ]; then
   echo "SKIP: missing wine"
   exit 77
 fi
-wineserver=$(command -v wineserver || ls "$(dirname "$wine")"/wineserver 2>/dev/null || true)
 
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
-export WINEPREFIX="$work/wineprefix-deck-tool"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 decks=$(mktemp -d /tmp/zelvo-deck-wine-XXXXXX)
 trap '[ -n "$wineserver" ] && "$wineserver" -k >/dev/null 2>&1; rm -rf "$decks"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
+wine_prefix "$work/wineprefix-deck-tool" || { fail "the Wine prefix could not be made"; exit 1; }
 
 cp "$data/two_cards.txt" "$decks/good.txt"
 cp "$data/two_cards_full_width_stop.txt" "$decks/日本語.txt"

@@ -43,20 +43,16 @@ if [ -z "$exe" ] || [ ! -f "$exe" ]; then
 fi
 exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
 [ -f "$probe" ] && probe=$(cd "$(dirname "$probe")" && pwd)/$(basename "$probe")
-wine=$(command -v wine || command -v wine64 || ls /usr/lib/wine/wine64 2>/dev/null || true)
+. "$(dirname "$0")/wine-session.sh"
 for tool in "$wine" Xvfb xdotool iconv; do
   if [ -z "$tool" ] || ! command -v "$tool" >/dev/null; then
     echo "SKIP: missing ${tool:-wine}"
     exit 77
   fi
 done
-wineserver=$(command -v wineserver || ls "$(dirname "$wine")"/wineserver 2>/dev/null || true)
 
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
-export WINEPREFIX="$work/wineprefix"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 runs=$(mktemp -d /tmp/zelvo-wine-XXXXXX)
 failures=0
@@ -109,46 +105,6 @@ start_display() {
   wait_for 60 test -s "$number" || { kill "$xvfb_pid" 2>/dev/null; xvfb_pid=""; return 1; }
   export DISPLAY=":$(cat "$number")"
   wait_for 60 xdotool getdisplaygeometry >/dev/null 2>&1
-}
-
-# The prefix lives in the build folder and is made once; a mark written after its making ended
-# tells a made prefix from one whose making was cut short (the registry files appear only when
-# the server ends, so their presence says nothing), which is made afresh. The first start of
-# Wine is slow, and much slower on a busy machine: its waits are long, though each ends as soon
-# as its step does. The program's Japanese font names are mapped to the IPA fonts, and the
-# dialog fonts link to them, so Japanese text shows.
-prepare_prefix() {
-  local made="$WINEPREFIX/.zelvo-prefix-made"
-  if [ ! -f "$made" ]; then
-    [ -n "$wineserver" ] && "$wineserver" -k >/dev/null 2>&1
-    rm -rf "$WINEPREFIX"
-    echo "creating the Wine prefix (first start is slow)"
-    local started=$SECONDS
-    timeout 600 "$wine" wineboot -i >/dev/null 2>&1 </dev/null \
-      || { echo "wineboot failed or took more than 600 s"; return 1; }
-    if [ -n "$wineserver" ]; then
-      timeout 300 "$wineserver" -w || { echo "the Wine server did not end within 300 s of wineboot"; return 1; }
-    fi
-    [ -f "$WINEPREFIX/system.reg" ] || { echo "wineboot left no registry"; return 1; }
-    touch "$made"
-    echo "the Wine prefix was made in $((SECONDS - started)) s"
-  fi
-  local reg="$work/fonts.reg"
-  {
-    printf 'Windows Registry Editor Version 5.00\r\n\r\n'
-    printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
-    printf '"\xef\xbc\xad\xef\xbc\xb3 \xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf"="IPAGothic"\r\n'
-    printf '"MS Gothic"="IPAGothic"\r\n"MS UI Gothic"="IPAPGothic"\r\n\r\n'
-    printf '[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink]\r\n'
-    for face in Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif"; do
-      printf '"%s"=hex(7):%s\r\n' "$face" \
-        "$(printf 'ipag.ttf,IPAGothic\0\0' | iconv -f UTF-8 -t UTF-16LE | od -An -tx1 | tr -s ' \n' ',' | sed 's/^,//;s/,$//')"
-    done
-  } | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$reg"
-  (cd "$work" && timeout 300 "$wine" regedit /S "$(basename "$reg")" >/dev/null 2>&1 <&-) \
-    || echo "note: the font settings could not be written; Japanese text may not show"
-  [ -n "$wineserver" ] && timeout 300 "$wineserver" -w
-  return 0
 }
 
 # A deck of three cards in CP932 (the third with two marks already), saved with LF endings.
@@ -638,7 +594,9 @@ deck_in_use_across() {
 }
 
 start_display || { echo "SKIP: no X display could be started"; exit 77; }
-prepare_prefix || { fail "the Wine prefix could not be made"; exit 1; }
+# The prefix lives in the build folder and is made once.
+wine_prefix "$work/wineprefix" || { fail "the Wine prefix could not be made"; exit 1; }
+japanese_fonts
 first_start
 lesson
 close_in_question
