@@ -26,25 +26,7 @@ for file in "$build/bench/damage_clock" "$program" "$bare"; do
 done
 . "$(dirname "$0")/wine-bench.sh"
 
-mkdir "$work/decks"
-fourteen_line_card >"$work/one.txt"
-for i in $(seq 20); do cat "$work/one.txt"; done >"$work/card.txt"
-# A complete settings file: white text on grey, the keyword in red, size 20.
-bench_settings 20 >"$work/ini.ini"
-
-# Row 1 shows the keyword's red (a bar or the word); row 10 holds the first answer line. Without
-# a window manager the Wine window is the client area alone, so these are the Linux places.
-clock=("$build/bench/damage_clock" paint --card 5,25,300,20 --answer 5,205,300,20
-  --highlight FF0000 --background 808080 --reveals 5 --exposes 5 --)
-
-# One run: prints "shown-ms card-ms key-us expose-us".
-measure() {
-  cp "$work/card.txt" "$work/decks/card.txt"; cp "$work/ini.ini" "$work/decks/ini.ini"
-  (cd "$work/decks" && "${clock[@]}" "$wine" "$1") |
-    awk '{v[$1] = $2} END {print v["shown-ms"], v["card-ms"], v["key-us"], v["expose-us"]}'
-}
-col() { cut -d' ' -f"$1" "$work/$2" | median; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN{printf "%.2f", a / b}'; }
+. "$(dirname "$0")/paint-clock.sh"
 
 # The id of the shown window whose title matches $1, waited for at most 30 s.
 shown_window() {
@@ -61,7 +43,7 @@ shown_window() {
 # The answer of the card as each window draws it (two Enter presses and Space, as the clock
 # sends them), for the check that the baseline draws what the program draws.
 answer_shot() {
-  cp "$work/card.txt" "$work/decks/card.txt"; cp "$work/ini.ini" "$work/decks/ini.ini"
+  fresh_deck
   (cd "$work/decks" && exec "$wine" "$1" >/dev/null 2>&1) &
   local pid=$! id
   id=$(shown_window '^(Zelvo|bare)$')
@@ -82,11 +64,11 @@ if command -v import >/dev/null && command -v compare >/dev/null; then
   if [ "$differ" = 0 ]; then echo "the bare window draws the card's answer pixel for pixel as the program does"
   else echo "warning: the bare window's answer differs from the program's in $differ pixels"; fi
 fi
-measure "$bare" >/dev/null  # warm Wine's font cache and the server for both
-measure "$program" >/dev/null
+measure "$wine" "$bare" >/dev/null  # warm Wine's font cache and the server for both
+measure "$wine" "$program" >/dev/null
 for i in $(seq "$runs"); do
-  measure "$bare" >>"$work/bare"
-  measure "$program" >>"$work/zelvo"
+  measure "$wine" "$bare" >>"$work/bare"
+  measure "$wine" "$program" >>"$work/zelvo"
 done
 # The breakdown from inside: the paint check of zelvo-probe.exe, and the bare window's own,
 # repaint the first question (24 runs) a thousand times at once and report the mean time of
@@ -95,7 +77,7 @@ done
 inside() {
   local title=$2 pid id
   rm -f "$work/check.log"
-  cp "$work/card.txt" "$work/decks/card.txt"; cp "$work/ini.ini" "$work/decks/ini.ini"
+  fresh_deck
   (cd "$work/decks" && exec env ZELVO_PAINT_CHECK="$work/check.log" "$wine" "$1" >/dev/null 2>&1) &
   pid=$!
   id=$(shown_window '^(Zelvo|bare)$')
@@ -113,12 +95,7 @@ if [ -f "$probe" ]; then
     inside "$probe" card.txt >>"$work/probe-inside"; echo >>"$work/probe-inside"
   done
 fi
-printf '%-26s %10s %10s %7s\n' "medians of $runs runs" "bare" "$(basename "$program" .exe)" "ratio"
-row() { printf '%-26s %10s %10s %6sx\n' "$1" "$(col "$2" bare)" "$(col "$2" zelvo)" "$(ratio "$(col "$2" zelvo)" "$(col "$2" bare)")"; }
-row "start to shown (ms)" 1
-row "start to first card (ms)" 2
-row "key to answer (us)" 3
-row "uncover to repaint (us)" 4
+medians_table "$runs" "$(basename "$program" .exe)"
 if [ -s "$work/probe-inside" ]; then
   b=$(median <"$work/bare-inside") z=$(median <"$work/probe-inside")
   printf '%-26s %10s %10s %6sx\n' "one repaint inside (us)" "$b" "$z" "$(ratio "$z" "$b")"
