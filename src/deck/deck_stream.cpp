@@ -86,9 +86,10 @@ namespace {
 
 // Copies p[0, n) to `slot` up to and with its first LF, and returns where that LF is, or n when
 // there is none (then all n bytes are copied). One pass: each block of bytes is loaded once,
-// stored into the slot and looked at for an LF in registers, sixteen bytes at a time (eight
-// without SSE2), with no library call for each read. The slot may get up to 15 bytes beyond the
-// LF, which its NUL then ends; n is at most one read and a byte, far below a slot.
+// stored into the slot and looked at for an LF in registers, sixteen bytes at a time (byte by
+// byte where the processor lacks SSE2), with no library call for each read. The slot may get
+// up to 15 bytes beyond the LF, which its NUL then ends; n is at most one read and a byte, far
+// below a slot.
 int copyToLf(const char* p, int n, char* slot)
 {
     int k = 0;
@@ -99,17 +100,6 @@ int copyToLf(const char* p, int n, char* slot)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(slot + k), bytes);
         int found = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf));
         if (found != 0) return k + __builtin_ctz(static_cast<unsigned>(found));
-    }
-#elif defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    constexpr uint64_t Low = 0x7F7F7F7F7F7F7F7Fu;
-    for (; n - k >= 8; k += 8) {
-        uint64_t word;
-        std::memcpy(&word, p + k, 8);
-        std::memcpy(slot + k, &word, 8);
-        uint64_t x = word ^ 0x0A0A0A0A0A0A0A0Au;
-        // 0x80 in exactly the bytes that are LF.
-        uint64_t found = ~(((x & Low) + Low) | x | Low);
-        if (found != 0) return k + __builtin_ctzll(found) / 8;
     }
 #endif
     for (; k < n; ++k) {
